@@ -1,0 +1,97 @@
+#include "driver/command_line.h"
+
+#include <algorithm>
+
+namespace queltrix {
+namespace {
+
+constexpr char BLANK = ' ';
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+bool is_letter(char c) { return upper(c) >= 'A' && upper(c) <= 'Z'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Scans the option groups at the start of the text and returns where the
+// argument begins: after the last closed group, or after the last D or
+// numbered setting of a group left open.
+std::size_t skip_option_groups(std::string_view t, OptionSettings& options) {
+  std::size_t cut = 0;
+  std::size_t p = 0;
+  const auto at = [&](std::size_t i) { return i < t.size() ? t[i] : '\0'; };
+  for (;;) {
+    while (p < t.size() && t[p] == BLANK) {
+      ++p;
+    }
+    if (at(p) != '(') {
+      return cut;
+    }
+    ++p;
+    for (;;) {  // the group's items
+      while (p < t.size() && (t[p] == BLANK || t[p] == ',')) {
+        ++p;
+      }
+      if (p >= t.size()) {
+        return cut;
+      }
+      const char x = t[p];
+      if (x == ')') {
+        cut = ++p;
+        break;
+      }
+      if ((x != '+' && x != '-') || p + 1 >= t.size()) {
+        return cut;
+      }
+      const bool on = x == '+';
+      const char y = t[p + 1];
+      if (upper(y) == 'D') {
+        options.d_setting = on;
+        cut = p += 2;
+      } else if (is_letter(y)) {
+        std::uint8_t& letter = options.letters[static_cast<std::size_t>(upper(y) - 'A')];
+        p += 2;
+        if (p < t.size() && t[p] >= '0' && t[p] <= '7') {
+          const auto bit = static_cast<std::uint8_t>(1u << (t[p] - '0'));
+          letter = on ? static_cast<std::uint8_t>(letter | bit)
+                      : static_cast<std::uint8_t>(letter & ~bit);
+          ++p;
+        } else {
+          letter = on ? 1 : 0;
+        }
+      } else if (is_digit(y)) {
+        options.numbered[static_cast<std::size_t>(y - '0')] = on;
+        cut = p += 2;
+      } else {
+        return cut;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void CAPTURE_COMMAND_TEXT(std::string_view raw, CommandText& kept, OptionSettings& options) {
+  std::string_view t = raw.substr(0, std::min(raw.find('\0'), COMMAND_TEXT_LIMIT));
+  std::size_t c = skip_option_groups(t, options);
+  if (c < t.size() && t[c] == BLANK) {
+    ++c;
+  }
+  t.remove_prefix(c);
+  kept.text.fill(SPACE);
+  std::copy(t.begin(), t.end(), kept.text.begin());
+  kept.text[t.size()] = BLANK;
+  kept.remaining = static_cast<std::uint8_t>(t.size() + 1);
+  kept.next = 0;
+}
+
+void TAKE_ARGUMENT(CommandText& kept, std::span<char> field) {
+  std::fill(field.begin(), field.end(), SPACE);
+  if (kept.remaining == 0) {
+    return;
+  }
+  const std::size_t k = std::min<std::size_t>(kept.remaining, field.size());
+  std::copy_n(kept.text.begin() + kept.next, k, field.begin());
+  kept.next = static_cast<std::uint8_t>(kept.next + k);
+  kept.remaining = static_cast<std::uint8_t>(kept.remaining - k);
+}
+
+}  // namespace queltrix

@@ -1,0 +1,37 @@
+// The command text and the file name taken from it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "driver/fields.h"
+
+namespace queltrix {
+
+inline constexpr std::size_t COMMAND_TEXT_LIMIT = 127;
+
+// What is kept of the command text after the option groups: room for 127
+// characters and the one blank appended to them.
+struct CommandText {
+  Field<COMMAND_TEXT_LIMIT + 1> text;
+  std::uint8_t remaining = 0;  // characters not yet taken
+  std::uint8_t next = 0;       // index of the first character not yet taken
+  CommandText() { text.fill(SPACE); }
+};
+
+// Recorded by option groups; nothing in the program reads them.
+struct OptionSettings {
+  std::array<std::uint8_t, 26> letters{};
+  std::array<bool, 10> numbered{};
+  bool d_setting = false;
+};
+
+// Removes leading option groups and one blank, keeps the rest.
+void CAPTURE_COMMAND_TEXT(std::string_view raw, CommandText& kept, OptionSettings& options);
+
+// Fills the field with the next characters of the kept text, space-filled.
+void TAKE_ARGUMENT(CommandText& kept, std::span<char> field);
+
+}  // namespace queltrix

@@ -1,0 +1,14 @@
+// Console output: one character field as one line on standard output.
+#pragma once
+
+#include <cstddef>
+
+#include "driver/run.h"
+
+namespace queltrix {
+
+// Writes the item at its full width, then CR LF, as two requests; then acts on
+// an interrupt request.
+void DISPLAY_LINE(Run& run, const char* item, std::size_t length);
+
+}  // namespace queltrix

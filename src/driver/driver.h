@@ -1,0 +1,18 @@
+// The program's main sequence.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/run.h"
+
+namespace queltrix {
+
+// Exit statuses of the ordinary endings.
+inline constexpr std::uint8_t STATUS_RENAMED = 0;
+inline constexpr std::uint8_t STATUS_NO_MATCH = 1;
+inline constexpr std::uint8_t STATUS_RENAME_REFUSED = 2;
+
+// One whole run; returns the exit status for the process end.
+std::uint8_t RUN_PROGRAM(Run& run);
+
+}  // namespace queltrix

@@ -1,0 +1,96 @@
+// Every contact of the program with the outside world goes through this
+// interface. The program speaks its own terms here: operating-system error
+// codes in the numbering its error table uses, names as the user wrote them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace queltrix {
+
+// Error codes an open can answer with.
+enum OsError : std::uint16_t {
+  OS_OK = 0,
+  OS_FILE_NOT_FOUND = 2,
+  OS_PATH_NOT_FOUND = 3,
+  OS_TOO_MANY_OPEN_FILES = 4,
+  OS_ACCESS_DENIED = 5,
+  OS_WRITE_PROTECTED = 19,
+  OS_DRIVE_NOT_READY = 21,
+  OS_SHARING_VIOLATION = 32,
+  OS_CANNOT_MAKE_ENTRY = 82,
+  OS_CRITICAL_ERROR_FAIL = 83,
+  OS_OPEN_FAILED = 110,
+  OS_INVALID_HANDLE = 128,
+  OS_NAME_TOO_LONG = 206,
+};
+
+using Handle = int;
+
+// A file name as the open request receives it.
+struct OpenName {
+  std::string final_form;  // drive, colon, path upper-cased: for hosts whose names have no case
+  std::string typed_form;  // drive, colon, path with its letters as typed
+  bool as_it_stands = false;  // a pass-through name: no drive, no path rules
+};
+
+struct OpenAnswer {
+  Handle handle = -1;
+  std::uint16_t error = OS_OK;
+};
+
+struct SeekAnswer {
+  bool ok = false;
+  std::uint64_t position = 0;
+};
+
+struct ReadAnswer {
+  bool ok = false;
+  std::size_t count = 0;
+};
+
+class OsServices {
+ public:
+  virtual ~OsServices() = default;
+
+  // The raw text after the program's name, at most 127 characters.
+  virtual std::string command_text() = 0;
+
+  // Results are not examined by the program.
+  virtual void write_stdout(const char* bytes, std::size_t count) = 0;
+  // The next byte of standard input, or -1 at its end.
+  virtual int read_stdin_byte() = 0;
+
+  // 1 for A.
+  virtual std::uint8_t current_drive() = 0;
+  // Open an existing file read-only, denying others write access; never create.
+  virtual OpenAnswer open_file(const OpenName& name) = 0;
+  virtual void raise_handle_limit(unsigned handles) = 0;
+  // Open a device by its name, read-only, no sharing restriction.
+  virtual OpenAnswer open_device(std::string_view device) = 0;
+  virtual SeekAnswer seek_to_end(Handle handle) = 0;
+  virtual SeekAnswer seek_to_start(Handle handle) = 0;
+  virtual ReadAnswer read(Handle handle, unsigned char* into, std::size_t room) = 0;
+  virtual bool close(Handle handle) = 0;
+
+  // The host's own path for a name as written (as_it_stands: a pass-through
+  // name), the same path open and rename would use; none when the name names
+  // nothing on this host, such as a drive it does not have.
+  virtual std::optional<std::string> host_path(std::string_view written, bool as_it_stands) = 0;
+  // Give the file its new name; never replaces an existing file.
+  virtual bool rename(std::string_view current, std::string_view next) = 0;
+
+  // The interrupt key only records a request from here on.
+  virtual void install_interrupt_handler() = 0;
+  // The interrupt key gets its ordinary effect back.
+  virtual void restore_interrupt_key() = 0;
+  // Reads and clears the interrupt request.
+  virtual bool take_interrupt_request() = 0;
+
+  virtual void end_process(std::uint8_t status) = 0;
+};
+
+}  // namespace queltrix

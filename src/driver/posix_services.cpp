@@ -1,0 +1,243 @@
+#include "driver/posix_services.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+
+#include "driver/command_line.h"
+#include "driver/host_names.h"
+
+namespace queltrix {
+namespace {
+
+volatile std::sig_atomic_t interrupt_requested = 0;
+
+extern "C" void record_interrupt(int) { interrupt_requested = 1; }
+
+bool is_directory(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A missing file in a directory that exists is "file not found"; a missing
+// directory on the way is "path not found".
+std::uint16_t missing_name_error(const std::string& path) {
+  const auto slash = path.rfind('/');
+  std::string directory = ".";
+  if (slash == 0) {
+    directory = "/";
+  } else if (slash != std::string::npos) {
+    directory = path.substr(0, slash);
+  }
+  return is_directory(directory) ? OS_FILE_NOT_FOUND : OS_PATH_NOT_FOUND;
+}
+
+bool is_socket(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+std::uint16_t open_error(int error, const std::string& path) {
+  switch (error) {
+    case ENOENT:
+      return missing_name_error(path);
+    case ENOTDIR:
+      return OS_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+      return OS_ACCESS_DENIED;
+    case EMFILE:
+    case ENFILE:
+      return OS_TOO_MANY_OPEN_FILES;
+    case ENAMETOOLONG:
+      return OS_NAME_TOO_LONG;
+    case EROFS:
+      return OS_WRITE_PROTECTED;
+    case ENXIO:  // also what opening a socket gives
+      return is_socket(path) ? OS_ACCESS_DENIED : OS_DRIVE_NOT_READY;
+    case ENODEV:
+    case ENOMEDIUM:
+      return OS_DRIVE_NOT_READY;
+    default:
+      return OS_GENERAL_FAILURE;
+  }
+}
+
+// Deny-write: a shared lock on the whole file that no writer's lock can join.
+// Only a conflicting lock refuses the open; a file system that cannot lock at
+// all is read without one.
+bool take_shared_lock(int fd) {
+  struct flock lock {};
+  lock.l_type = F_RDLCK;
+  lock.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) {
+    return true;
+  }
+  if (errno == EINVAL) {  // no open-file-description locks here
+    if (::fcntl(fd, F_SETLK, &lock) == 0) {
+      return true;
+    }
+  }
+  return errno != EAGAIN && errno != EACCES;
+}
+
+bool rename_without_replacing(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (errno != EINVAL && errno != ENOSYS) {
+    return false;
+  }
+  // The file system cannot refuse a replacing rename: a new link does, atomically.
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    return false;
+  }
+  if (::unlink(from.c_str()) != 0) {
+    ::unlink(to.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+PosixServices::PosixServices(int argc, char** argv) : argc_(argc), argv_(argv) {
+  // A reader that went away must not end the run: writes just fail.
+  ::signal(SIGPIPE, SIG_IGN);
+}
+
+std::string PosixServices::command_text() {
+  std::string text;
+  for (int i = 1; i < argc_ && text.size() < COMMAND_TEXT_LIMIT; ++i) {
+    text += ' ';
+    text += argv_[i];
+  }
+  if (text.size() > COMMAND_TEXT_LIMIT) {
+    text.resize(COMMAND_TEXT_LIMIT);
+  }
+  return text;
+}
+
+void PosixServices::write_stdout(const char* bytes, std::size_t count) {
+  [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, bytes, count);
+}
+
+int PosixServices::read_stdin_byte() {
+  unsigned char byte = 0;
+  for (;;) {
+    const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
+    if (got == 1) {
+      return byte;
+    }
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    return -1;
+  }
+}
+
+std::uint8_t PosixServices::current_drive() { return 3; }  // C: this host's file system
+
+OpenAnswer PosixServices::open_file(const OpenName& name) {
+  const auto path = posix_host_path(name.typed_form, name.as_it_stands);
+  if (!path) {
+    return {-1, OS_PATH_NOT_FOUND};
+  }
+  // Never block (a FIFO without a writer), never take a terminal.
+  const int fd = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    return {-1, open_error(errno, *path)};
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return {-1, OS_ACCESS_DENIED};
+  }
+  if (!take_shared_lock(fd)) {
+    ::close(fd);
+    return {-1, OS_SHARING_VIOLATION};
+  }
+  return {fd, OS_OK};
+}
+
+void PosixServices::raise_handle_limit(unsigned handles) {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= handles) {
+    return;
+  }
+  limit.rlim_cur = limit.rlim_max < handles ? limit.rlim_max : handles;
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+// This host has none of the serial, clock or keyboard devices: their open is
+// refused without creating or touching a file of that name.
+OpenAnswer PosixServices::open_device(std::string_view) { return {-1, OS_ACCESS_DENIED}; }
+
+SeekAnswer PosixServices::seek_to_end(Handle handle) {
+  const off_t position = ::lseek(handle, 0, SEEK_END);
+  if (position < 0) {
+    return {};
+  }
+  return {true, static_cast<std::uint64_t>(position)};
+}
+
+SeekAnswer PosixServices::seek_to_start(Handle handle) {
+  if (::lseek(handle, 0, SEEK_SET) != 0) {
+    return {};
+  }
+  return {true, 0};
+}
+
+ReadAnswer PosixServices::read(Handle handle, unsigned char* into, std::size_t room) {
+  for (;;) {
+    const ssize_t got = ::read(handle, into, room);
+    if (got >= 0) {
+      return {true, static_cast<std::size_t>(got)};
+    }
+    if (errno != EINTR) {
+      return {};
+    }
+  }
+}
+
+bool PosixServices::close(Handle handle) { return ::close(handle) == 0; }
+
+std::optional<std::string> PosixServices::host_path(std::string_view written, bool as_it_stands) {
+  return posix_host_path(written, as_it_stands);
+}
+
+bool PosixServices::rename(std::string_view current, std::string_view next) {
+  const auto from = posix_host_path(current, false);
+  const auto to = posix_host_path(next, false);
+  if (!from || !to || from->empty() || to->empty()) {
+    return false;
+  }
+  return rename_without_replacing(*from, *to);
+}
+
+void PosixServices::install_interrupt_handler() {
+  struct sigaction action {};
+  action.sa_handler = record_interrupt;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGINT, &action, nullptr);
+}
+
+void PosixServices::restore_interrupt_key() { ::signal(SIGINT, SIG_DFL); }
+
+bool PosixServices::take_interrupt_request() {
+  if (interrupt_requested == 0) {
+    return false;
+  }
+  interrupt_requested = 0;
+  return true;
+}
+
+void PosixServices::end_process(std::uint8_t status) { ::_exit(status); }
+
+}  // namespace queltrix

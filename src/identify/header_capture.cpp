@@ -1,0 +1,325 @@
+#include "identify/header_capture.h"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+
+#include "identify/name_rules.h"
+
+namespace queltrix {
+namespace {
+
+constexpr unsigned RAISED_HANDLE_LIMIT = 256;
+
+void set_status(InfileControl& infile, char first, char second) {
+  infile.FILE_STATUS = {first, second};
+}
+
+void fail(Run& run, std::uint8_t error_number) {
+  InfileControl& infile = run.area.INFILE;
+  infile.ERROR_NUMBER = error_number;
+  if (error_number == ERROR_FILE_NOT_FOUND) {
+    set_status(infile, '3', '5');
+  } else if (error_number == ERROR_OUTPUT_ONLY_DEVICE) {
+    set_status(infile, '3', '7');
+  } else {
+    set_status(infile, '9', static_cast<char>(error_number));
+  }
+}
+
+bool failed(const InfileControl& infile) {
+  return static_cast<unsigned char>(infile.FILE_STATUS[0]) >= '3';
+}
+
+// Every file operation: status "00", the operation, then a failure ends the
+// run and an interrupt request is acted on.
+template <typename Operation>
+void file_operation(Run& run, Operation operation) {
+  set_status(run.area.INFILE, '0', '0');
+  operation();
+  if (failed(run.area.INFILE)) {
+    RUN_ERROR(run, run.area.INFILE.ERROR_NUMBER);
+  }
+  interrupt_checkpoint(run);
+}
+
+std::string_view open_name_text(const DataArea& area) {
+  const std::string_view field = as_text(area.FILE_NAME);
+  const std::size_t end = std::min<std::size_t>(field.find_first_of(std::string_view(" \0", 2)),
+                                                area.INFILE.NAME_LIMIT);
+  return field.substr(0, end);
+}
+
+void open_device(Run& run, const DeviceEntry& device) {
+  if (device.directions == Directions::out_only) {
+    fail(run, ERROR_OUTPUT_ONLY_DEVICE);
+    return;
+  }
+  if (!device.opened_as.empty()) {
+    const OpenAnswer answer = run.os.open_device(device.opened_as);
+    if (answer.error != OS_OK) {
+      fail(run, ERROR_DEVICE_REFUSED);
+      return;
+    }
+    run.file_entry->handle = answer.handle;
+  }
+  run.file_entry->device = &device;
+  run.area.INFILE.OPEN_STATE = OpenState::open_for_input;
+}
+
+void open_file(Run& run, const OpenName& name) {
+  OpenAnswer answer = run.os.open_file(name);
+  if (answer.error == OS_TOO_MANY_OPEN_FILES) {
+    run.os.raise_handle_limit(RAISED_HANDLE_LIMIT);
+    answer = run.os.open_file(name);
+  }
+  if (answer.error != OS_OK) {
+    fail(run, open_error_number(answer.error));
+    return;
+  }
+  FileEntry& entry = *run.file_entry;
+  entry.handle = answer.handle;
+  entry.stream = name.as_it_stands;
+  if (!entry.stream) {
+    const SeekAnswer end = run.os.seek_to_end(entry.handle);
+    if (!end.ok) {
+      run.os.close(entry.handle);
+      fail(run, ERROR_OTHER);
+      return;
+    }
+    // Only the first record is ever read: a size past 4 GiB only has to lie
+    // beyond it.
+    entry.size = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(end.position, std::numeric_limits<std::uint32_t>::max()));
+  }
+  entry.buffer.reset(new (std::nothrow) unsigned char[READ_BUFFER_SIZE]);
+  if (!entry.buffer) {
+    run.os.close(entry.handle);
+    fail(run, ERROR_NO_MEMORY);
+    return;
+  }
+  entry.no_block_read = true;
+  run.examined_path = run.os.host_path(name.typed_form, name.as_it_stands);
+  run.area.INFILE.OPEN_STATE = OpenState::open_for_input;
+}
+
+void open_input(Run& run) {
+  const std::string_view name = open_name_text(run.area);
+  run.file_entry.reset(new (std::nothrow) FileEntry);
+  if (!run.file_entry) {
+    fail(run, ERROR_NO_MEMORY);
+    return;
+  }
+  const Resolution resolved = RESOLVE_NAME(name, run.os);
+  switch (resolved.kind) {
+    case Resolution::Kind::refused:
+      fail(run, ERROR_BAD_NAME);
+      break;
+    case Resolution::Kind::device:
+      open_device(run, *resolved.device);
+      break;
+    case Resolution::Kind::open_name:
+      open_file(run, resolved.open_name);
+      break;
+  }
+  if (run.area.INFILE.OPEN_STATE != OpenState::open_for_input) {
+    run.file_entry.reset();  // a failed open leaves nothing behind
+  }
+}
+
+std::size_t block_length(const FileEntry& entry, std::uint32_t block) {
+  const std::uint32_t last = entry.size / READ_BUFFER_SIZE;
+  return block < last ? READ_BUFFER_SIZE : entry.size - last * READ_BUFFER_SIZE;
+}
+
+// Reads the given block into the buffer. A block that comes back shorter than
+// the size taken at open promises (the file shrank meanwhile) is a failed read:
+// the buffer would otherwise deliver bytes the file does not hold.
+bool read_block(Run& run, FileEntry& entry, std::uint32_t block) {
+  const ReadAnswer answer = run.os.read(entry.handle, entry.buffer.get(), READ_BUFFER_SIZE);
+  entry.block = block;
+  entry.next_byte = 0;
+  entry.block_bytes = block_length(entry, block);
+  return answer.ok && answer.count >= entry.block_bytes;
+}
+
+// Delivers up to one record from the buffered blocks; returns how many bytes
+// were copied, or nothing when a request failed.
+std::optional<std::size_t> fill_record_from_file(Run& run, FileEntry& entry, char* record) {
+  if (entry.no_block_read) {
+    entry.no_block_read = false;
+    if (!run.os.seek_to_start(entry.handle).ok || !read_block(run, entry, 0)) {
+      return std::nullopt;
+    }
+  }
+  std::size_t copied = 0;
+  while (copied < RECORD_SIZE) {
+    if (entry.next_byte == entry.block_bytes) {
+      if (entry.block == entry.size / READ_BUFFER_SIZE) {
+        break;
+      }
+      if (!read_block(run, entry, entry.block + 1)) {
+        return std::nullopt;
+      }
+      continue;
+    }
+    const std::size_t take = std::min(RECORD_SIZE - copied, entry.block_bytes - entry.next_byte);
+    std::copy_n(entry.buffer.get() + entry.next_byte, take, record + copied);
+    entry.next_byte += take;
+    copied += take;
+  }
+  return copied;
+}
+
+// A pass-through name has no size: read a record's length at a time until the
+// record is full or the stream ends.
+std::optional<std::size_t> fill_record_from_stream(Run& run, FileEntry& entry, char* record) {
+  std::size_t copied = 0;
+  while (copied < RECORD_SIZE) {
+    const ReadAnswer answer = run.os.read(entry.handle, entry.buffer.get(), RECORD_SIZE - copied);
+    if (!answer.ok) {
+      return std::nullopt;
+    }
+    if (answer.count == 0) {
+      break;
+    }
+    const std::size_t got = std::min(answer.count, RECORD_SIZE - copied);
+    std::copy_n(entry.buffer.get(), got, record + copied);
+    copied += got;
+  }
+  return copied;
+}
+
+void read_file_record(Run& run, FileEntry& entry) {
+  InfileControl& infile = run.area.INFILE;
+  set_status(infile, '1', '0');
+  const auto copied = entry.stream ? fill_record_from_stream(run, entry, run.area.IN_RECORD.data())
+                                   : fill_record_from_file(run, entry, run.area.IN_RECORD.data());
+  if (!copied) {
+    fail(run, ERROR_OTHER);
+  } else if (*copied == RECORD_SIZE) {
+    set_status(infile, '0', '0');
+  } else if (*copied > 0) {
+    fail(run, ERROR_SHORT_RECORD);
+  }
+}
+
+// One line of standard input: CR skipped, LF, 0x1A or the end close it, bytes
+// past the record's room are dropped. The line ends are echoed afterwards.
+void read_console_line(Run& run) {
+  std::size_t position = 0;
+  for (;;) {
+    const int byte = run.os.read_stdin_byte();
+    if (byte < 0 || byte == 0x0A || byte == 0x1A) {
+      break;
+    }
+    if (byte == 0x0D) {
+      continue;
+    }
+    if (position < RECORD_SIZE) {
+      run.area.IN_RECORD[position++] = static_cast<char>(byte);
+    }
+  }
+  run.os.write_stdout("\r\n", 2);
+  run.os.write_stdout("\n", 1);
+}
+
+void read_device_record(Run& run, FileEntry& entry) {
+  InfileControl& infile = run.area.INFILE;
+  set_status(infile, '1', '0');
+  run.area.IN_RECORD.fill(SPACE);
+  switch (entry.device->read_kind) {
+    case ReadKind::console_line:
+      if (run.COMMAND_TEXT.remaining > 0) {
+        TAKE_ARGUMENT(run.COMMAND_TEXT, run.area.IN_RECORD);
+      } else {
+        read_console_line(run);
+      }
+      set_status(infile, '0', '0');
+      break;
+    case ReadKind::device_read: {
+      unsigned char bytes[RECORD_SIZE];
+      const ReadAnswer answer = run.os.read(entry.handle, bytes, RECORD_SIZE);
+      if (answer.ok) {
+        std::copy_n(bytes, std::min(answer.count, RECORD_SIZE), run.area.IN_RECORD.begin());
+        set_status(infile, '0', '0');
+      }
+      break;
+    }
+    case ReadKind::always_end_of_file:
+    case ReadKind::none:
+      break;
+  }
+}
+
+void read_next(Run& run) {
+  FileEntry& entry = *run.file_entry;
+  if (entry.device != nullptr) {
+    read_device_record(run, entry);
+  } else {
+    read_file_record(run, entry);
+  }
+}
+
+void close_file(Run& run) {
+  const bool is_file = run.file_entry->device == nullptr;
+  // A device's handle stays open until the process ends.
+  const bool closed = !is_file || run.os.close(run.file_entry->handle);
+  run.file_entry.reset();
+  run.area.INFILE.OPEN_STATE = OpenState::closed;
+  if (!closed) {
+    fail(run, ERROR_CLOSE_FAILED);
+  }
+}
+
+}  // namespace
+
+std::uint8_t open_error_number(std::uint16_t os_error) {
+  switch (os_error) {
+    case OS_FILE_NOT_FOUND:
+    case OS_OPEN_FAILED:
+      return ERROR_FILE_NOT_FOUND;
+    case OS_PATH_NOT_FOUND:
+    case OS_CANNOT_MAKE_ENTRY:
+      return ERROR_PATH_NOT_FOUND;
+    case OS_TOO_MANY_OPEN_FILES:
+      return ERROR_TOO_MANY_FILES;
+    case OS_ACCESS_DENIED:
+    case OS_SHARING_VIOLATION:
+    case OS_CRITICAL_ERROR_FAIL:
+    case OS_INVALID_HANDLE:
+      return ERROR_ACCESS_DENIED;
+    case OS_WRITE_PROTECTED:
+      return ERROR_WRITE_PROTECTED;
+    case OS_DRIVE_NOT_READY:
+      return ERROR_DRIVE_NOT_READY;
+    case OS_NAME_TOO_LONG:
+      return ERROR_BAD_NAME;
+    default:
+      return ERROR_OTHER;
+  }
+}
+
+void OPEN_INPUT(Run& run) {
+  file_operation(run, [&] { open_input(run); });
+}
+
+void READ_NEXT(Run& run) {
+  file_operation(run, [&] { read_next(run); });
+}
+
+void CLOSE_FILE(Run& run) {
+  file_operation(run, [&] { close_file(run); });
+}
+
+void CAPTURE_HEADER(Run& run) {
+  run.area.INFILE.LOCK_MODE = 0;
+  OPEN_INPUT(run);
+  READ_NEXT(run);
+  if (run.area.INFILE.FILE_STATUS[0] == '0') {
+    run.area.HEADER = run.area.IN_RECORD;
+  }
+  CLOSE_FILE(run);
+}
+
+}  // namespace queltrix

@@ -1,0 +1,35 @@
+// What a name from FILE_NAME denotes and the form it reaches the open in.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "driver/os_services.h"
+
+namespace queltrix {
+
+enum class Directions { in_and_out, in_only, out_only };
+enum class ReadKind { none, console_line, device_read, always_end_of_file };
+
+struct DeviceEntry {
+  std::string_view name;
+  Directions directions;
+  std::string_view opened_as;  // empty: built in, nothing is opened
+  ReadKind read_kind;
+};
+
+extern const std::array<DeviceEntry, 20> DEVICE_TABLE;
+
+struct Resolution {
+  enum class Kind { device, open_name, refused };
+  Kind kind = Kind::refused;
+  const DeviceEntry* device = nullptr;
+  OpenName open_name;
+};
+
+// Device entry, pass-through name, validated path in its final form, or
+// refused (error 4). Asks the operating system only for the current drive, and
+// only for a path without a drive letter.
+Resolution RESOLVE_NAME(std::string_view name, OsServices& os);
+
+}  // namespace queltrix

@@ -1,0 +1,34 @@
+// The eight content signatures and the extension each stands for.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "driver/data_area.h"
+
+namespace queltrix {
+
+struct Signature {
+  std::size_t position;  // first tested position of HEADER, from 1
+  std::string_view bytes;
+  std::string_view extension;
+  constexpr std::size_t test_width() const { return position - 1 + bytes.size(); }
+};
+
+inline constexpr std::array<Signature, 8> SIGNATURE_TABLE = {{
+    {1, "PK", "ZIP"},
+    {1, "GIF", "GIF"},
+    {7, "JFIF", "JPG"},
+    {1, "MZ", "EXE"},
+    {9, "AVI", "AVI"},
+    {1, "BM", "BMP"},
+    {9, "WAVE", "WAV"},
+    {1, "MThd", "MID"},
+}};
+
+// Tries the signatures against HEADER in table order. At the first match its
+// extension goes into NEW_EXT and the signature is returned; null when none matches.
+const Signature* try_signatures(DataArea& area);
+
+}  // namespace queltrix

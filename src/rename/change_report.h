@@ -1,0 +1,12 @@
+// Third stage of the rename: the report line after a done rename.
+#pragma once
+
+#include "driver/run.h"
+
+namespace queltrix {
+
+// Joins "<old> changed to <new>" into MSG_LINE, writes it at its full 79
+// characters, then a line of one space.
+void CHANGE_REPORT(Run& run);
+
+}  // namespace queltrix

@@ -1,0 +1,17 @@
+#include "rename/rename_request.h"
+
+#include "rename/target_name.h"
+
+namespace queltrix {
+
+void SERVICE_CALL(OsServices& os, std::uint8_t& result, const std::uint8_t& function,
+                  const RenameBlock& block) {
+  if (function != RENAME_FUNCTION_RENAME) {
+    result = RENAME_REFUSED;
+    return;
+  }
+  const bool renamed = os.rename(used_text(block.OLD_NAME), used_text(block.NEW_NAME));
+  result = renamed ? RENAME_DONE : RENAME_REFUSED;
+}
+
+}  // namespace queltrix

@@ -1,0 +1,17 @@
+// Second stage of the rename: the service entry and its rename function.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/data_area.h"
+#include "driver/os_services.h"
+
+namespace queltrix {
+
+// Runs the function named by the function byte on the block; the outcome goes
+// into the result byte. Function 17 renames the file named by OLD_NAME to
+// NEW_NAME, each cut at its first space; any other function is refused.
+void SERVICE_CALL(OsServices& os, std::uint8_t& result, const std::uint8_t& function,
+                  const RenameBlock& block);
+
+}  // namespace queltrix
