@@ -76,7 +76,8 @@ struct DataArea {
   Field<1> ONE_SPACE;
 };
 
-inline constexpr std::string_view BANNER_TEXT = "QUELTRIX version 1.0 Made by the QUELTRIX team 2026";
+inline constexpr std::string_view BANNER_TEXT =
+    "QUELTRIX version 1.0 Made by the QUELTRIX team 2026";
 static_assert(BANNER_TEXT.size() == 51);
 
 // Sets every byte to a space, then puts the initial values in place and binds

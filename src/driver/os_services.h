@@ -32,8 +32,8 @@ using Handle = int;
 
 // A file name as the open request receives it.
 struct OpenName {
-  std::string final_form;  // drive, colon, path upper-cased: for hosts whose names have no case
-  std::string typed_form;  // drive, colon, path with its letters as typed
+  std::string final_form;     // drive, colon, path upper-cased: for hosts whose names have no case
+  std::string typed_form;     // drive, colon, path with its letters as typed
   bool as_it_stands = false;  // a pass-through name: no drive, no path rules
 };
 

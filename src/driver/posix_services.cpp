@@ -17,7 +17,9 @@ namespace {
 
 volatile std::sig_atomic_t interrupt_requested = 0;
 
-extern "C" void record_interrupt(int) { interrupt_requested = 1; }
+extern "C" void record_interrupt(int) {
+  interrupt_requested = 1;
+}
 
 bool is_directory(const std::string& path) {
   struct stat st {};
@@ -141,7 +143,9 @@ int PosixServices::read_stdin_byte() {
   }
 }
 
-std::uint8_t PosixServices::current_drive() { return 3; }  // C: this host's file system
+std::uint8_t PosixServices::current_drive() {
+  return 3;
+}  // C: this host's file system
 
 OpenAnswer PosixServices::open_file(const OpenName& name) {
   const auto path = posix_host_path(name.typed_form, name.as_it_stands);
@@ -176,7 +180,9 @@ void PosixServices::raise_handle_limit(unsigned handles) {
 
 // This host has none of the serial, clock or keyboard devices: their open is
 // refused without creating or touching a file of that name.
-OpenAnswer PosixServices::open_device(std::string_view) { return {-1, OS_ACCESS_DENIED}; }
+OpenAnswer PosixServices::open_device(std::string_view) {
+  return {-1, OS_ACCESS_DENIED};
+}
 
 SeekAnswer PosixServices::seek_to_end(Handle handle) {
   const off_t position = ::lseek(handle, 0, SEEK_END);
@@ -205,7 +211,9 @@ ReadAnswer PosixServices::read(Handle handle, unsigned char* into, std::size_t r
   }
 }
 
-bool PosixServices::close(Handle handle) { return ::close(handle) == 0; }
+bool PosixServices::close(Handle handle) {
+  return ::close(handle) == 0;
+}
 
 std::optional<std::string> PosixServices::host_path(std::string_view written, bool as_it_stands) {
   return posix_host_path(written, as_it_stands);
@@ -228,7 +236,9 @@ void PosixServices::install_interrupt_handler() {
   ::sigaction(SIGINT, &action, nullptr);
 }
 
-void PosixServices::restore_interrupt_key() { ::signal(SIGINT, SIG_DFL); }
+void PosixServices::restore_interrupt_key() {
+  ::signal(SIGINT, SIG_DFL);
+}
 
 bool PosixServices::take_interrupt_request() {
   if (interrupt_requested == 0) {
@@ -238,6 +248,8 @@ bool PosixServices::take_interrupt_request() {
   return true;
 }
 
-void PosixServices::end_process(std::uint8_t status) { ::_exit(status); }
+void PosixServices::end_process(std::uint8_t status) {
+  ::_exit(status);
+}
 
 }  // namespace queltrix

@@ -33,13 +33,19 @@ constexpr std::size_t DEVICE_NAME_LIMIT = 8;
 constexpr std::size_t BASE_LIMIT = 8;
 constexpr std::size_t EXTENSION_LIMIT = 3;
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-bool is_letter(char c) { return upper(c) >= 'A' && upper(c) <= 'Z'; }
-bool is_separator(char c) { return c == '\\' || c == '/'; }
+char upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+bool is_letter(char c) {
+  return upper(c) >= 'A' && upper(c) <= 'Z';
+}
+bool is_separator(char c) {
+  return c == '\\' || c == '/';
+}
 
 bool same_letters(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return upper(x) == upper(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return upper(x) == upper(y); });
 }
 
 bool is_name_character(char c) {
@@ -76,9 +82,9 @@ bool component_is_valid(std::string_view component, bool separator_follows) {
 bool path_is_valid(std::string_view path) {
   std::size_t start = (!path.empty() && is_separator(path.front())) ? 1 : 0;
   while (start < path.size()) {
-    const auto end = std::find_if(path.begin() + static_cast<std::ptrdiff_t>(start), path.end(),
-                                  is_separator) -
-                     path.begin();
+    const auto end =
+        std::find_if(path.begin() + static_cast<std::ptrdiff_t>(start), path.end(), is_separator) -
+        path.begin();
     const auto stop = static_cast<std::size_t>(end);
     const bool separator_follows = stop < path.size();
     if (!component_is_valid(path.substr(start, stop - start), separator_follows)) {
@@ -89,7 +95,9 @@ bool path_is_valid(std::string_view path) {
   return true;
 }
 
-Resolution refused() { return {}; }
+Resolution refused() {
+  return {};
+}
 
 Resolution path_on_drive(char drive, std::string_view path) {
   if (!path_is_valid(path)) {

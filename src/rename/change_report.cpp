@@ -7,8 +7,9 @@ namespace queltrix {
 void CHANGE_REPORT(Run& run) {
   DataArea& area = run.area;
   area.STR_PTR = 1;
-  for (const std::string_view piece : {used_text(area.RENAME_BLOCK.OLD_NAME), as_text(area.CHANGED_TO),
-                                       used_text(area.RENAME_BLOCK.NEW_NAME)}) {
+  for (const std::string_view piece :
+       {used_text(area.RENAME_BLOCK.OLD_NAME), as_text(area.CHANGED_TO),
+        used_text(area.RENAME_BLOCK.NEW_NAME)}) {
     join_text(area.MSG_LINE, area.STR_PTR, area.JOIN_COUNT, area.JOIN_ROOM, piece);
   }
   DISPLAY_LINE(run, area.MSG_LINE.data(), area.MSG_LINE.size());

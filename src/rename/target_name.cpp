@@ -29,7 +29,8 @@ bool build_target_name(DataArea& area) {
     return false;
   }
   area.STR_PTR = 1;
-  for (const std::string_view piece : {directory, base, std::string_view("."), as_text(area.NEW_EXT)}) {
+  for (const std::string_view piece :
+       {directory, base, std::string_view("."), as_text(area.NEW_EXT)}) {
     join_text(block.NEW_NAME, area.STR_PTR, area.JOIN_COUNT, area.JOIN_ROOM, piece);
   }
   return true;

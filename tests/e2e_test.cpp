@@ -1,0 +1,418 @@
+// Runs the real program as a process in a scratch directory and checks the
+// exact bytes it writes, its exit status and the files it leaves behind.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+const std::string BANNER = "QUELTRIX version 1.0 Made by the QUELTRIX team 2026\r\n";
+const std::string GIF = "GIF89a" + std::string(94, '\x01');
+
+std::vector<std::string> program_command() {
+  const char* configured = std::getenv("QUELTRIX_COMMAND");
+  std::istringstream words(configured ? configured : "queltrix");
+  std::vector<std::string> command;
+  for (std::string word; words >> word;) {
+    command.push_back(word);
+  }
+  return command;
+}
+
+bool runs_under_a_launcher() {
+  return program_command().size() > 1;
+}
+
+std::string error_line(const std::string& digits) {
+  return BANNER + "\r\nRun time error number: " + digits;
+}
+
+std::string report_line(const std::string& text) {
+  return text + std::string(79 - text.size(), ' ') + "\r\n \r\n";
+}
+
+struct Outcome {
+  std::string out;
+  int status = -1;  // exit status, or 1000 + signal
+};
+
+enum class Stdout { pipe, closed_pipe };
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  fs::path dir;
+
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "queltrix-e2e-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  void write_file(const std::string& name, const std::string& content) {
+    fs::create_directories((dir / name).parent_path());
+    std::ofstream(dir / name, std::ios::binary) << content;
+  }
+  std::string read_file(const std::string& name) const {
+    std::ifstream in(dir / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  // Every file below the scratch directory with its content.
+  std::map<std::string, std::string> files() const {
+    std::map<std::string, std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+      if (entry.is_regular_file()) {
+        found[fs::relative(entry.path(), dir).string()] =
+            read_file(fs::relative(entry.path(), dir));
+      }
+    }
+    return found;
+  }
+
+  // Starts the program with the given arguments; stdout is a pipe.
+  pid_t spawn(const std::vector<std::string>& args, int stdin_fd, int stdout_fd) {
+    std::vector<std::string> words = program_command();
+    words.insert(words.end(), args.begin(), args.end());
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::dup2(stdin_fd, 0);
+      ::dup2(stdout_fd, 1);
+      if (::chdir(dir.c_str()) != 0) {
+        ::_exit(127);
+      }
+      std::vector<char*> argv;
+      for (std::string& word : words) {
+        argv.push_back(word.data());
+      }
+      argv.push_back(nullptr);
+      ::execvp(argv[0], argv.data());
+      ::_exit(127);
+    }
+    return pid;
+  }
+
+  static int wait_for(pid_t pid) {
+    int raw = 0;
+    ::waitpid(pid, &raw, 0);
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000 + WTERMSIG(raw);
+  }
+
+  static std::string drain(int fd) {
+    std::string out;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
+      out.append(buffer, static_cast<std::size_t>(got));
+    }
+    return out;
+  }
+
+  Outcome run(const std::vector<std::string>& args, const std::string& input = "",
+              Stdout mode = Stdout::pipe) {
+    int in[2], out[2];
+    EXPECT_EQ(::pipe(in), 0);
+    EXPECT_EQ(::pipe(out), 0);
+    if (mode == Stdout::closed_pipe) {
+      ::close(out[0]);
+    }
+    const pid_t pid = spawn(args, in[0], out[1]);
+    ::close(in[0]);
+    ::close(out[1]);
+    [[maybe_unused]] const ssize_t sent = ::write(in[1], input.data(), input.size());
+    ::close(in[1]);
+    Outcome outcome;
+    if (mode == Stdout::pipe) {
+      outcome.out = drain(out[0]);
+      ::close(out[0]);
+    }
+    outcome.status = wait_for(pid);
+    return outcome;
+  }
+};
+
+TEST_F(EndToEnd, NoArgumentGivesBannerThenError004) {
+  const Outcome o = run({});
+  EXPECT_EQ(o.out, error_line("004"));
+  EXPECT_EQ(o.status, 32);
+}
+
+TEST_F(EndToEnd, GifIsRenamedAndReported) {
+  write_file("FOO.BAR", GIF);
+  const Outcome o = run({"FOO.BAR"});
+  EXPECT_EQ(o.out, BANNER + report_line("FOO.BAR changed to FOO.GIF"));
+  EXPECT_EQ(o.out.size(), 137u);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(files(), (std::map<std::string, std::string>{{"FOO.GIF", GIF}}));
+}
+
+TEST_F(EndToEnd, StdoutRedirectedToAFileHoldsExactly137Bytes) {
+  write_file("FOO.BAR", GIF);
+  const int out = ::open((dir / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int in = ::open("/dev/null", O_RDONLY);
+  const int status = wait_for(spawn({"FOO.BAR"}, in, out));
+  ::close(out);
+  ::close(in);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(read_file("out.txt"), BANNER + report_line("FOO.BAR changed to FOO.GIF"));
+}
+
+TEST_F(EndToEnd, RenameStillHappensWhenTheReaderHasGone) {
+  write_file("FOO.BAR", GIF);
+  const Outcome o = run({"FOO.BAR"}, "", Stdout::closed_pipe);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(files(), (std::map<std::string, std::string>{{"FOO.GIF", GIF}}));
+}
+
+TEST_F(EndToEnd, EachTypeGetsItsExtension) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"PK\x03\x04", "ZIP"},
+      {"GIF87a", "GIF"},
+      {"\xff\xd8\xff\xe0\x00\x10JFIF"s, "JPG"},
+      {"MZ", "EXE"},
+      {"RIFF\x10\x00\x00\x00"
+       "AVI "s,
+       "AVI"},
+      {"BM", "BMP"},
+      {"RIFF\x10\x00\x00\x00WAVE"s, "WAV"},
+      {"MThd", "MID"},
+  };
+  int number = 0;
+  for (const auto& [start, extension] : cases) {
+    const std::string name = "FILE000" + std::to_string(++number);
+    const std::string content = start + std::string(200 - start.size(), '\0');
+    write_file(name + ".CHK", content);
+    const Outcome o = run({name + ".CHK"});
+    EXPECT_EQ(o.out, BANNER + report_line(name + ".CHK changed to " + name + "." + extension));
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(read_file(name + "." + extension), content);
+  }
+  EXPECT_EQ(files().size(), 8u);
+}
+
+TEST_F(EndToEnd, ExistingTargetIsNeverReplaced) {
+  write_file("FOO.BAR", GIF);
+  write_file("FOO.GIF", "an older picture");
+  const Outcome o = run({"FOO.BAR"});
+  EXPECT_EQ(o.out, BANNER);
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(files(), (std::map<std::string, std::string>{{"FOO.BAR", GIF},
+                                                         {"FOO.GIF", "an older picture"}}));
+}
+
+TEST_F(EndToEnd, FileThatAlreadyHasItsNameIsLeftAlone) {
+  write_file("PICTURE.GIF", GIF);
+  const Outcome o = run({"PICTURE.GIF"});
+  EXPECT_EQ(o.out, BANNER);
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(read_file("PICTURE.GIF"), GIF);
+}
+
+TEST_F(EndToEnd, QuietEndings) {
+  write_file("TEXT.TXT", std::string(300, 't'));
+  write_file("EMPTY", "");
+  for (const std::string name : {"TEXT.TXT", "EMPTY", "NUL", "nul:"}) {
+    const Outcome o = run({name});
+    EXPECT_EQ(o.out, BANNER) << name;
+    EXPECT_EQ(o.status, 1) << name;
+  }
+  EXPECT_EQ(files().size(), 2u);
+}
+
+TEST_F(EndToEnd, RunErrors) {
+  write_file("ONE", "G");
+  write_file("SEVENTY9", std::string(79, 'G'));
+  write_file("SUB/X", "");
+  ASSERT_EQ(::mkfifo((dir / "FIFO").c_str(), 0644), 0);
+  const std::pair<std::string, std::string> cases[] = {
+      {"ONE", "018"},     {"SEVENTY9", "018"}, {"MISSING.DAT", "013"}, {"NODIR/X.DAT", "009"},
+      {"SUB/X/Y", "009"}, {"SUB", "065"},      {"FIFO", "065"},        {"X.Y.Z", "004"},
+      {"PRN", "137"},     {"lpt1:", "137"},    {":CO", "137"},         {"A:FOO.BAR", "009"},
+      {"C:\\", "065"},
+  };
+  for (const auto& [name, digits] : cases) {
+    const Outcome o = run({name});
+    EXPECT_EQ(o.out, error_line(digits)) << name;
+    EXPECT_EQ(o.status, 32) << name;
+  }
+  EXPECT_EQ(read_file("SEVENTY9"), std::string(79, 'G'));
+}
+
+TEST_F(EndToEnd, LettersAreMatchedAsTyped) {
+  write_file("foo.dat", GIF);
+  const Outcome upper = run({"FOO.DAT"});
+  EXPECT_EQ(upper.out, error_line("013"));
+  const Outcome typed = run({"foo.dat"});
+  EXPECT_EQ(typed.out, BANNER + report_line("foo.dat changed to foo.GIF"));
+  EXPECT_EQ(files(), (std::map<std::string, std::string>{{"foo.GIF", GIF}}));
+}
+
+TEST_F(EndToEnd, DriveCIsThisFileSystem) {
+  write_file("SUB/PIC.DAT", GIF);
+  const Outcome o = run({"c:SUB\\PIC.DAT"});
+  EXPECT_EQ(o.out, BANNER + report_line("c:SUB\\PIC.DAT changed to c:SUB\\PIC.GIF"));
+  EXPECT_EQ(files(), (std::map<std::string, std::string>{{"SUB/PIC.GIF", GIF}}));
+}
+
+TEST_F(EndToEnd, SerialDeviceNameNeverTouchesAFileOfThatName) {
+  write_file("COM1", "a user's file");
+  write_file("aux", "another");
+  for (const std::string name : {"COM1", "aux"}) {
+    EXPECT_EQ(run({name}).out, error_line("027"));
+  }
+  EXPECT_EQ(read_file("COM1"), "a user's file");
+  EXPECT_EQ(read_file("aux"), "another");
+}
+
+TEST_F(EndToEnd, ConsoleReadsALineOfStandardInput) {
+  write_file("CON", GIF);
+  const Outcome o = run({"CON"}, "GIF89a\r\n");
+  EXPECT_EQ(o.out, BANNER + "\r\n\n");
+  EXPECT_EQ(o.status, 2) << "a device has no file to rename";
+  EXPECT_EQ(files(), (std::map<std::string, std::string>{{"CON", GIF}}));
+}
+
+TEST_F(EndToEnd, LockedFileIsASharingViolation) {
+  write_file("LOCKED.DAT", GIF);
+  const int fd = ::open((dir / "LOCKED.DAT").c_str(), O_RDWR);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(::fcntl(fd, F_SETLK, &lock), 0);
+  const Outcome o = run({"LOCKED.DAT"});
+  ::close(fd);
+  EXPECT_EQ(o.out, error_line("065"));
+  EXPECT_EQ(read_file("LOCKED.DAT"), GIF);
+}
+
+TEST_F(EndToEnd, RenameActsOnlyOnTheFileThatWasRead) {
+  // Sixteen characters of this name name another file.
+  write_file("SUBDIR/PICTUR.DAT", GIF);
+  write_file("SUBDIR/PICTUR.DA", "not a picture");
+  const Outcome o = run({"SUBDIR\\PICTUR.DAT"});
+  EXPECT_EQ(o.out, BANNER);
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(files(), (std::map<std::string, std::string>{{"SUBDIR/PICTUR.DAT", GIF},
+                                                         {"SUBDIR/PICTUR.DA", "not a picture"}}));
+}
+
+TEST_F(EndToEnd, RenamedFileStaysInItsDirectory) {
+  write_file("DIR/FILE.DAT", GIF);
+  const Outcome o = run({"DIR/FILE.DAT"});
+  EXPECT_EQ(o.out, BANNER + report_line("DIR/FILE.DAT changed to DIR/FILE.GIF"));
+  write_file("WORK/x", "");
+  write_file("UP.DAT", GIF);
+  dir /= "WORK";  // run from a subdirectory, naming a file of its parent
+  const Outcome up = run({"..\\UP.DAT"});
+  dir = dir.parent_path();
+  EXPECT_EQ(up.out, BANNER + report_line("..\\UP.DAT changed to ..\\UP.GIF"));
+  EXPECT_EQ(files(), (std::map<std::string, std::string>{
+                         {"DIR/FILE.GIF", GIF}, {"UP.GIF", GIF}, {"WORK/x", ""}}));
+}
+
+// Starts the program with its banner write held up by a full pipe, so that
+// something can be done to the running process before it opens the file.
+class HeldAtTheBanner : public EndToEnd {
+ protected:
+  int out[2] = {-1, -1};
+  pid_t pid = -1;
+
+  void start(const std::vector<std::string>& args) {
+    ASSERT_EQ(::pipe2(out, O_NONBLOCK), 0);
+    const std::string filler(4096, 'f');
+    while (::write(out[1], filler.data(), filler.size()) > 0) {
+    }
+    ::fcntl(out[1], F_SETFL, 0);
+    const int in = ::open("/dev/null", O_RDONLY);
+    pid = spawn(args, in, out[1]);
+    ::close(in);
+    ::close(out[1]);
+    wait_until_blocked_in_write();
+  }
+
+  void wait_until_blocked_in_write() const {
+    const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+    for (int tries = 0; tries < 5000; ++tries) {
+      std::ifstream in(path);
+      long number = -1;
+      if (in >> number && number == SYS_write) {
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    FAIL() << "the program never reached its banner write";
+  }
+
+  // Lets the banner through and returns all the program wrote after the filler.
+  Outcome finish() {
+    ::fcntl(out[0], F_SETFL, 0);
+    std::string all = drain(out[0]);
+    ::close(out[0]);
+    Outcome o;
+    o.status = wait_for(pid);
+    const auto banner = all.find("QUELTRIX");
+    o.out = banner == std::string::npos ? "" : all.substr(banner);
+    return o;
+  }
+
+  void limit_open_files(rlim_t soft, rlim_t hard) const {
+    const struct rlimit limit { soft, hard };
+    ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, &limit, nullptr), 0);
+  }
+};
+
+TEST_F(HeldAtTheBanner, InterruptKeyEndsTheRunAfterTheBannerLine) {
+  if (runs_under_a_launcher()) {
+    GTEST_SKIP() << "the signal would reach the launcher";
+  }
+  write_file("FOO.BAR", GIF);
+  start({"FOO.BAR"});
+  ::kill(pid, SIGINT);
+  const Outcome o = finish();
+  EXPECT_EQ(o.status, 150);
+  EXPECT_EQ(o.out, BANNER);
+  EXPECT_EQ(files(), (std::map<std::string, std::string>{{"FOO.BAR", GIF}}));
+}
+
+TEST_F(HeldAtTheBanner, TooManyOpenFilesRaisesTheLimitAndGoesOn) {
+  if (runs_under_a_launcher()) {
+    GTEST_SKIP() << "the limit would be set on the launcher";
+  }
+  write_file("FOO.BAR", GIF);
+  start({"FOO.BAR"});
+  limit_open_files(3, 1024);  // standard input, output and error already use them all
+  const Outcome o = finish();
+  EXPECT_EQ(o.out, BANNER + report_line("FOO.BAR changed to FOO.GIF"));
+  EXPECT_EQ(o.status, 0);
+}
+
+TEST_F(HeldAtTheBanner, NoRoomForAnotherFileIsError014) {
+  if (runs_under_a_launcher()) {
+    GTEST_SKIP() << "the limit would be set on the launcher";
+  }
+  write_file("FOO.BAR", GIF);
+  start({"FOO.BAR"});
+  limit_open_files(3, 3);
+  const Outcome o = finish();
+  EXPECT_EQ(o.out, error_line("014").substr(0));
+  EXPECT_EQ(o.status, 32);
+  EXPECT_EQ(read_file("FOO.BAR"), GIF);
+}
+
+}  // namespace

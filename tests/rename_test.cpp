@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "driver/driver.h"
+#include "rename/change_report.h"
+#include "rename/rename_file.h"
+#include "rename/rename_request.h"
+#include "rename/target_name.h"
+#include "support/fake_os.h"
+
+namespace queltrix {
+namespace {
+
+using testing::Call;
+using testing::FakeOs;
+
+const std::string GIF_CONTENT = "GIF89a" + std::string(100, '\0');
+
+std::string trimmed(std::string_view field) {
+  const auto last = field.find_last_not_of(' ');
+  return last == std::string_view::npos ? "" : std::string(field.substr(0, last + 1));
+}
+
+DataArea area_for(const std::string& file_name) {
+  DataArea area;
+  prepare_data_area(area);
+  move_chars(area.FILE_NAME, file_name);
+  move_chars(area.NEW_EXT, "GIF");
+  return area;
+}
+
+struct TargetCase {
+  std::string file_name;
+  std::string old_name;
+  std::string base_name;
+  std::string new_name;  // empty: refused, it does not fit
+};
+
+TEST(TargetName, NewNameKeepsTheDirectoryAndTheFilesOwnBase) {
+  const TargetCase cases[] = {
+      {"FOO.BAR", "FOO.BAR", "FOO", "FOO.GIF"},
+      {"FOO", "FOO", "FOO", "FOO.GIF"},
+      {"FILE.D", "FILE.D", "FILE", "FILE.GIF"},
+      {"FILE.", "FILE.", "FILE", "FILE.GIF"},
+      {"A.B.C", "A.B.C", "A", "A.GIF"},
+      {".PROFILE", ".PROFILE", "", ".GIF"},
+      {"ABCDEFGH.IJK", "ABCDEFGH.IJK", "ABCDEFGH", "ABCDEFGH.GIF"},
+      {"ABCDEFGHI.JK", "ABCDEFGHI.JK", "ABCDEFGH", "ABCDEFGH.GIF"},
+      {"ABCDEFGHIJ", "ABCDEFGHIJ", "ABCDEFGH", "ABCDEFGH.GIF"},
+      {"LONGFILENAME.TXT", "LONGFILENAME.TXT", "LONGFILE", "LONGFILE.GIF"},
+      {"AB CD.EF", "AB CD.EF", "AB", "AB.GIF"},
+      {"picture.dat", "picture.dat", "picture", "picture.GIF"},
+      {"PICTURE.GIF", "PICTURE.GIF", "PICTURE", "PICTURE.GIF"},
+      // The directory part stays, the base is the file's own.
+      {"DIR\\FILE.DAT", "DIR\\FILE.DAT", "FILE", "DIR\\FILE.GIF"},
+      {"C:\\DIR\\FILE.DAT", "C:\\DIR\\FILE.DAT", "FILE", "C:\\DIR\\FILE.GIF"},
+      {"..\\FILE.DAT", "..\\FILE.DAT", "FILE", "..\\FILE.GIF"},
+      {"sub/x.y", "sub/x.y", "x", "sub/x.GIF"},
+      {"DIR.X\\FILE.DAT", "DIR.X\\FILE.DAT", "FILE", "DIR.X\\FILE.GIF"},
+      {"A:FOO.BAT", "A:FOO.BAT", "FOO", "A:FOO.GIF"},
+      {"C:FOOBARXY.DAT", "C:FOOBARXY.DAT", "FOOBARXY", "C:FOOBARXY.GIF"},
+      {"C:\\TMP\\PICTURE.DAT", "C:\\TMP\\PICTURE.D", "PICTURE", ""},
+      {"\\A\\B\\CDEFGHIJ", "\\A\\B\\CDEFGHIJ", "CDEFGHIJ", ""},
+  };
+  for (const TargetCase& c : cases) {
+    DataArea area = area_for(c.file_name);
+    const bool fits = build_target_name(area);
+    const RenameBlock& block = area.RENAME_BLOCK;
+    EXPECT_EQ(trimmed(as_text(block.OLD_NAME)), c.old_name) << c.file_name;
+    EXPECT_EQ(trimmed(as_text(area.BASE_NAME)), c.base_name) << c.file_name;
+    EXPECT_EQ(fits, !c.new_name.empty()) << c.file_name;
+    EXPECT_EQ(trimmed(as_text(block.NEW_NAME)), c.new_name) << c.file_name;
+    EXPECT_EQ(area.RENAME_RESULT, RENAME_DONE);
+    EXPECT_EQ(area.RENAME_FUNCTION, 17);
+    EXPECT_EQ(block.OLD_NAME_LEN, 16);
+    EXPECT_EQ(block.NEW_NAME_LEN, 16);
+  }
+}
+
+TEST(TargetName, NewNameNeverHoldsASpaceAndFitsItsField) {
+  DataArea area = area_for("ABCDEFGH.TXT    and more");
+  ASSERT_TRUE(build_target_name(area));
+  EXPECT_EQ(as_text(area.RENAME_BLOCK.NEW_NAME), "ABCDEFGH.GIF    ");
+  EXPECT_EQ(area.STR_PTR, 13);
+}
+
+TEST(RenameRequest, HandsTheNamesCutAtTheirFirstSpaceAndKeepsTheBlock) {
+  FakeOs os;
+  os.files["FOO.BAR"] = "x";
+  DataArea area = area_for("FOO.BAR");
+  ASSERT_TRUE(build_target_name(area));
+  RenameBlock before;
+  std::memcpy(&before, &area.RENAME_BLOCK, sizeof before);
+  SERVICE_CALL(os, area.RENAME_RESULT, area.RENAME_FUNCTION, area.RENAME_BLOCK);
+  EXPECT_EQ(area.RENAME_RESULT, RENAME_DONE);
+  EXPECT_EQ(std::memcmp(&before, &area.RENAME_BLOCK, sizeof before), 0);
+  EXPECT_EQ(area.RENAME_FUNCTION, 17);
+  EXPECT_TRUE(os.files.contains("FOO.GIF"));
+  EXPECT_FALSE(os.files.contains("FOO.BAR"));
+  ASSERT_EQ(os.count(Call::rename), 1u);
+  EXPECT_EQ(os.requests.back().text, "FOO.BAR -> FOO.GIF");
+}
+
+TEST(RenameRequest, RefusalsGiveResultOne) {
+  FakeOs os;
+  os.files["FOO.BAR"] = "x";
+  os.files["FOO.GIF"] = "y";
+  DataArea area = area_for("FOO.BAR");
+  ASSERT_TRUE(build_target_name(area));
+  SERVICE_CALL(os, area.RENAME_RESULT, area.RENAME_FUNCTION, area.RENAME_BLOCK);
+  EXPECT_EQ(area.RENAME_RESULT, RENAME_REFUSED);
+  EXPECT_EQ(os.files["FOO.BAR"], "x");
+  EXPECT_EQ(os.files["FOO.GIF"], "y");
+
+  std::uint8_t result = 0;
+  const std::uint8_t other_function = 16;
+  SERVICE_CALL(os, result, other_function, area.RENAME_BLOCK);
+  EXPECT_EQ(result, RENAME_REFUSED);
+  EXPECT_EQ(os.count(Call::rename), 1u);
+}
+
+TEST(ChangeReport, LineIsTheJoinAtFullWidthThenOneSpaceLine) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"FOO.BAR", "FOO.BAR changed to FOO.GIF"},
+      {"picture.dat", "picture.dat changed to picture.GIF"},
+      {"DIR\\FILE.DAT", "DIR\\FILE.DAT changed to DIR\\FILE.GIF"},
+      {"LONGFILENAME.TXT", "LONGFILENAME.TXT changed to LONGFILE.GIF"},
+      {"AB CD.EF", "AB changed to AB.GIF"},
+  };
+  for (const auto& [file_name, text] : cases) {
+    FakeOs os;
+    queltrix::Run run(os);
+    run.area = area_for(file_name);
+    ASSERT_TRUE(build_target_name(run.area));
+    CHANGE_REPORT(run);
+    EXPECT_EQ(os.stdout_bytes, text + std::string(79 - text.size(), ' ') + "\r\n \r\n");
+    EXPECT_EQ(os.count(Call::write_stdout), 4u);
+  }
+}
+
+// A whole run over the double.
+struct WholeRun {
+  FakeOs os;
+  queltrix::Run run{os};
+  std::uint8_t status = 255;
+  void start(const std::string& argument) {
+    os.command = " " + argument;
+    status = RUN_PROGRAM(run);
+  }
+  std::string after_banner() const { return os.stdout_bytes.substr(53); }
+};
+
+TEST(RenameFile, RenamesOnlyTheFileThatWasRead) {
+  // The open reads PICTURE.DAT; a sixteen-character cut would name another file.
+  WholeRun cut;
+  cut.os.files["/TMP/PICTURE.DAT"] = GIF_CONTENT;
+  cut.os.files["/TMP/PICTURE.D"] = "another file";
+  cut.start("C:\\TMP\\PICTURE.DAT");
+  EXPECT_EQ(cut.status, STATUS_RENAME_REFUSED);
+  EXPECT_EQ(cut.os.count(Call::rename), 0u);
+  EXPECT_EQ(cut.os.files.size(), 2u);
+  EXPECT_EQ(cut.after_banner(), "");
+
+  // CON reads standard input: an ordinary file called CON is not renamed.
+  WholeRun console;
+  console.os.stdin_bytes = "GIF89a\n";
+  console.os.files["CON"] = "kept";
+  console.start("CON");
+  EXPECT_EQ(console.status, STATUS_RENAME_REFUSED);
+  EXPECT_EQ(console.os.count(Call::rename), 0u);
+  EXPECT_EQ(console.after_banner(), "\r\n\n");
+  EXPECT_TRUE(console.os.files.contains("CON"));
+}
+
+TEST(RenameFile, NameThatDoesNotFitIsRefusedWithoutARequest) {
+  WholeRun r;
+  r.os.files["/A/B/CDEFGHIJ"] = GIF_CONTENT;
+  r.start("\\A\\B\\CDEFGHIJ");
+  EXPECT_EQ(r.status, STATUS_RENAME_REFUSED);
+  EXPECT_EQ(r.os.count(Call::rename), 0u);
+}
+
+TEST(RenameFile, FileInAnotherDirectoryStaysThere) {
+  WholeRun r;
+  r.os.files["../FILE.DAT"] = GIF_CONTENT;
+  r.start("..\\FILE.DAT");
+  EXPECT_EQ(r.status, STATUS_RENAMED);
+  EXPECT_TRUE(r.os.files.contains("../FILE.GIF"));
+  EXPECT_EQ(trimmed(r.after_banner().substr(0, 79)), "..\\FILE.DAT changed to ..\\FILE.GIF");
+}
+
+TEST(RenameFile, TargetThatAppearsAfterTheCaptureIsNeverReplaced) {
+  WholeRun r;
+  r.os.files["FOO.BAR"] = GIF_CONTENT;
+  r.os.on_request = [](FakeOs& os, const testing::Request& request) {
+    if (request.call == Call::close) {
+      os.files["FOO.GIF"] = "arrived meanwhile";
+    }
+  };
+  r.start("FOO.BAR");
+  EXPECT_EQ(r.status, STATUS_RENAME_REFUSED);
+  EXPECT_EQ(r.os.count(Call::rename), 1u);
+  EXPECT_EQ(r.os.files["FOO.GIF"], "arrived meanwhile");
+  EXPECT_EQ(r.os.files["FOO.BAR"], GIF_CONTENT);
+}
+
+TEST(RenameFile, InterruptAfterTheReportLineEndsBeforeTheSecondLine) {
+  WholeRun r;
+  r.os.files["FOO.BAR"] = GIF_CONTENT;
+  r.os.on_request = [](FakeOs& os, const testing::Request& request) {
+    if (request.call == Call::rename) {
+      os.interrupt_pending = true;
+    }
+  };
+  r.start("FOO.BAR");
+  EXPECT_EQ(r.status, STATUS_INTERRUPTED);
+  EXPECT_TRUE(r.os.files.contains("FOO.GIF"));
+  EXPECT_EQ(r.after_banner().size(), 81u);
+}
+
+}  // namespace
+}  // namespace queltrix

@@ -1,0 +1,99 @@
+// A test double of the operating-system services: an in-memory file system,
+// scripted answers and a log of every request.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver/os_services.h"
+
+namespace queltrix::testing {
+
+enum class Call {
+  command_text,
+  write_stdout,
+  read_stdin,
+  current_drive,
+  open_file,
+  raise_handle_limit,
+  open_device,
+  seek_to_end,
+  seek_to_start,
+  read,
+  close,
+  host_path,
+  rename,
+  install_interrupt,
+  restore_interrupt,
+  take_interrupt,
+  end_process,
+};
+
+struct Request {
+  Call call;
+  std::string text;      // name, or bytes written
+  std::size_t size = 0;  // room of a read, handle limit, exit status
+};
+
+class FakeOs final : public OsServices {
+ public:
+  // What the double answers.
+  std::string command;
+  std::string stdin_bytes;
+  std::uint8_t drive = 3;
+  std::map<std::string, std::string> files;  // host path to content
+  std::deque<std::uint16_t> open_errors;     // answered to the next opens, in turn
+  std::optional<std::uint64_t> reported_size;
+  bool seek_to_end_fails = false;
+  bool seek_to_start_fails = false;
+  bool read_fails = false;
+  std::size_t read_shortfall = 0;  // the file shrank by this many bytes after the open
+  bool close_fails = false;
+  bool device_opens = false;
+  std::string device_bytes;
+  bool device_read_fails = false;
+  std::function<void(FakeOs&, const Request&)> on_request;
+  bool interrupt_pending = false;
+
+  // What the double saw.
+  std::vector<Request> requests;
+  std::string stdout_bytes;
+  std::map<Handle, std::string> open_handles;  // handle to host path
+  std::optional<std::uint8_t> ended_with;
+
+  std::size_t count(Call call) const;
+  // Requests other than console writes and interrupt polls.
+  std::vector<Call> file_requests() const;
+
+  std::string command_text() override;
+  void write_stdout(const char* bytes, std::size_t count) override;
+  int read_stdin_byte() override;
+  std::uint8_t current_drive() override;
+  OpenAnswer open_file(const OpenName& name) override;
+  void raise_handle_limit(unsigned handles) override;
+  OpenAnswer open_device(std::string_view device) override;
+  SeekAnswer seek_to_end(Handle handle) override;
+  SeekAnswer seek_to_start(Handle handle) override;
+  ReadAnswer read(Handle handle, unsigned char* into, std::size_t room) override;
+  bool close(Handle handle) override;
+  std::optional<std::string> host_path(std::string_view written, bool as_it_stands) override;
+  bool rename(std::string_view current, std::string_view next) override;
+  void install_interrupt_handler() override;
+  void restore_interrupt_key() override;
+  bool take_interrupt_request() override;
+  void end_process(std::uint8_t status) override;
+
+ private:
+  void log(Call call, std::string text = {}, std::size_t size = 0);
+
+  static constexpr Handle DEVICE_HANDLE = 100;
+  Handle next_handle_ = 3;
+  std::map<Handle, std::size_t> positions_;
+  std::size_t stdin_position_ = 0;
+};
+
+}  // namespace queltrix::testing
