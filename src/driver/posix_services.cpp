@@ -30,12 +30,9 @@ bool is_directory(const std::string& path) {
 // directory on the way is "path not found".
 std::uint16_t missing_name_error(const std::string& path) {
   const auto slash = path.rfind('/');
-  std::string directory = ".";
-  if (slash == 0) {
-    directory = "/";
-  } else if (slash != std::string::npos) {
-    directory = path.substr(0, slash);
-  }
+  const std::string directory = slash == std::string::npos ? std::string(".")
+                                : slash == 0               ? std::string("/")
+                                                           : path.substr(0, slash);
   return is_directory(directory) ? OS_FILE_NOT_FOUND : OS_PATH_NOT_FOUND;
 }
 
