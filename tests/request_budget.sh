@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Traces real runs and checks every request made on the examined file: one
+# open, the type check and the lock, one move to the end, one to offset 0, one
+# read of at most 4096 bytes, one close, one rename that refuses to replace;
+# and nothing anywhere that could write, create, truncate or remove a file.
+set -u
+program=$(realpath "$1")
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cd "$scratch" || exit 1
+failures=0
+
+fail() {
+  echo "FAILED: $*"
+  failures=$((failures + 1))
+}
+
+# Requests after the banner line, less the console writes.
+trace_run() {
+  strace -f -qq -e trace=%file,%desc,rename,renameat2,link,unlink -o trace.txt "$program" "$@" >/dev/null
+  sed -E 's/^[0-9]+ +//' trace.txt | awk 'seen && !/^write\(1,/ {print} /^write\(1, "QUELTRIX/ {seen=1}'
+}
+
+check_sequence() {  # name, then one extended regex per expected request
+  local name=$1
+  shift
+  local got
+  mapfile -t got < <(trace_run "$name")
+  if [ ${#got[@]} -ne $# ]; then
+    fail "$name: ${#got[@]} requests, expected $#"
+    printf '  %s\n' "${got[@]}"
+    return
+  fi
+  local i=0
+  for pattern in "$@"; do
+    [[ ${got[$i]} =~ $pattern ]] || fail "$name: request $((i + 1)) is '${got[$i]}', expected /$pattern/"
+    i=$((i + 1))
+  done
+}
+
+check_no_writes() {
+  if grep -E 'O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|truncate|unlink|(^|[^a-z])link\(|symlink|mkdir|^write\([^1]|pwrite' \
+    <(sed -E 's/^[0-9]+ +//' trace.txt); then
+    fail "$1: a request that could change a file"
+  fi
+}
+
+fd='([0-9]+)'
+head -c 10000 /dev/zero | sed 's/^/GIF89a/' >FOO.BAR
+check_sequence FOO.BAR \
+  '^openat\(AT_FDCWD, "FOO.BAR", O_RDONLY\|O_NOCTTY\|O_NONBLOCK\|O_CLOEXEC\) = 3$' \
+  '^(newfstatat\(3, ""|fstat\(3,).* = 0$' \
+  '^fcntl\(3, F_OFD_SETLK, \{l_type=F_RDLCK, l_whence=SEEK_SET, l_start=0, l_len=0\}\) = 0$' \
+  '^lseek\(3, 0, SEEK_END\) += 10006$' \
+  '^lseek\(3, 0, SEEK_SET\) += 0$' \
+  '^read\(3, .*, 4096\) += 4096$' \
+  '^close\(3\) += 0$' \
+  '^renameat2\(AT_FDCWD, "FOO.BAR", AT_FDCWD, "FOO.GIF", RENAME_NOREPLACE\) = 0$'
+check_no_writes FOO.BAR
+[ -f FOO.GIF ] || fail "FOO.BAR was not renamed"
+
+printf 'plain text, no signature at all, but longer than one record of eighty bytes....\n' >NOTES.TXT
+check_sequence NOTES.TXT '^openat' '^(newfstatat|fstat)' '^fcntl' '^lseek' '^lseek' "^read\(3, .*, 4096\) += $(stat -c %s NOTES.TXT)$" '^close'
+check_no_writes NOTES.TXT
+
+check_sequence X.Y.Z
+check_no_writes X.Y.Z
+
+echo "$((failures == 0 ? 1 : 0)) passed, $((failures > 0 ? 1 : 0)) failed"
+exit $((failures > 0))
