@@ -31,8 +31,12 @@ check_sequence() {  # name, then one extended regex per expected request
     printf '  %s\n' "${got[@]}"
     return
   fi
+  # The examined file's descriptor is whatever its open returned.
+  local fd=""
+  [[ ${got[0]:-} =~ ^openat\(.*\)\ =\ ([0-9]+)$ ]] && fd=${BASH_REMATCH[1]}
   local i=0
   for pattern in "$@"; do
+    pattern=${pattern//<fd>/$fd}
     [[ ${got[$i]} =~ $pattern ]] || fail "$name: request $((i + 1)) is '${got[$i]}', expected /$pattern/"
     i=$((i + 1))
   done
@@ -45,22 +49,21 @@ check_no_writes() {
   fi
 }
 
-fd='([0-9]+)'
 head -c 10000 /dev/zero | sed 's/^/GIF89a/' >FOO.BAR
 check_sequence FOO.BAR \
-  '^openat\(AT_FDCWD, "FOO.BAR", O_RDONLY\|O_NOCTTY\|O_NONBLOCK\|O_CLOEXEC\) = 3$' \
-  '^(newfstatat\(3, ""|fstat\(3,).* = 0$' \
-  '^fcntl\(3, F_OFD_SETLK, \{l_type=F_RDLCK, l_whence=SEEK_SET, l_start=0, l_len=0\}\) = 0$' \
-  '^lseek\(3, 0, SEEK_END\) += 10006$' \
-  '^lseek\(3, 0, SEEK_SET\) += 0$' \
-  '^read\(3, .*, 4096\) += 4096$' \
-  '^close\(3\) += 0$' \
+  '^openat\(AT_FDCWD, "FOO.BAR", O_RDONLY\|O_NOCTTY\|O_NONBLOCK\|O_CLOEXEC\) = [0-9]+$' \
+  '^(newfstatat\(<fd>, ""|fstat\(<fd>,).* = 0$' \
+  '^fcntl\(<fd>, F_OFD_SETLK, \{l_type=F_RDLCK, l_whence=SEEK_SET, l_start=0, l_len=0\}\) = 0$' \
+  '^lseek\(<fd>, 0, SEEK_END\) += 10006$' \
+  '^lseek\(<fd>, 0, SEEK_SET\) += 0$' \
+  '^read\(<fd>, .*, 4096\) += 4096$' \
+  '^close\(<fd>\) += 0$' \
   '^renameat2\(AT_FDCWD, "FOO.BAR", AT_FDCWD, "FOO.GIF", RENAME_NOREPLACE\) = 0$'
 check_no_writes FOO.BAR
 [ -f FOO.GIF ] || fail "FOO.BAR was not renamed"
 
 printf 'plain text, no signature at all, but longer than one record of eighty bytes....\n' >NOTES.TXT
-check_sequence NOTES.TXT '^openat' '^(newfstatat|fstat)' '^fcntl' '^lseek' '^lseek' "^read\(3, .*, 4096\) += $(stat -c %s NOTES.TXT)$" '^close'
+check_sequence NOTES.TXT '^openat' '^(newfstatat|fstat)' '^fcntl' '^lseek' '^lseek' "^read\(<fd>, .*, 4096\) += $(stat -c %s NOTES.TXT)$" '^close'
 check_no_writes NOTES.TXT
 
 check_sequence X.Y.Z
