@@ -201,7 +201,7 @@ TEST_F(ConsoleTest, InterruptRequestEndsTheRunAfterTheLine) {
   try {
     DISPLAY_LINE(run, "x", 1);
     FAIL() << "the run should have ended";
-  } catch (const RunEnded& ended) {
+  } catch (const testing::ProcessEnded& ended) {
     EXPECT_EQ(ended.status, STATUS_INTERRUPTED);
   }
   EXPECT_EQ(os.stdout_bytes, "x\r\n");
@@ -216,7 +216,7 @@ TEST_F(ConsoleTest, RunErrorWritesThreeDigitsAndNoLineEnd) {
     try {
       RUN_ERROR(run, static_cast<std::uint8_t>(number));
       FAIL();
-    } catch (const RunEnded& ended) {
+    } catch (const testing::ProcessEnded& ended) {
       EXPECT_EQ(ended.status, STATUS_RUN_ERROR);
     }
     EXPECT_EQ(os.stdout_bytes, std::string("\r\nRun time error number: ") + digits);
@@ -226,11 +226,13 @@ TEST_F(ConsoleTest, RunErrorWritesThreeDigitsAndNoLineEnd) {
 TEST(Driver, EmptyCommandLineGivesBannerThenError004) {
   FakeOs os;
   queltrix::Run run(os);
-  EXPECT_EQ(RUN_PROGRAM(run), STATUS_RUN_ERROR);
+  EXPECT_EQ(testing::run_to_end(run), STATUS_RUN_ERROR);
   EXPECT_EQ(os.stdout_bytes, BANNER_LINE + "\r\nRun time error number: 004");
   EXPECT_EQ(os.count(Call::open_file), 0u);
   EXPECT_EQ(os.requests.front().call, Call::install_interrupt);
-  EXPECT_EQ(os.requests.back().call, Call::restore_interrupt);
+  ASSERT_EQ(os.requests.back().call, Call::end_process);
+  EXPECT_EQ(os.requests.back().size, STATUS_RUN_ERROR);
+  EXPECT_EQ(os.requests.rbegin()[1].call, Call::restore_interrupt);
 }
 
 TEST(Driver, InterruptDuringTheBannerEndsTheRunBeforeTheFileName) {
@@ -243,7 +245,7 @@ TEST(Driver, InterruptDuringTheBannerEndsTheRunBeforeTheFileName) {
     }
   };
   queltrix::Run run(os);
-  EXPECT_EQ(RUN_PROGRAM(run), STATUS_INTERRUPTED);
+  EXPECT_EQ(testing::run_to_end(run), STATUS_INTERRUPTED);
   EXPECT_EQ(os.stdout_bytes, BANNER_LINE);
   EXPECT_EQ(trimmed(as_text(run.area.FILE_NAME)), "");
   EXPECT_EQ(os.count(Call::open_file), 0u);
@@ -268,7 +270,7 @@ TEST(Driver, EndingsAndTheirStatuses) {
       os.files["FOO.GIF"] = "kept";
     }
     queltrix::Run run(os);
-    EXPECT_EQ(RUN_PROGRAM(run), c.status);
+    EXPECT_EQ(testing::run_to_end(run), c.status);
     EXPECT_EQ(os.stdout_bytes.size(), c.output_bytes);
     EXPECT_LE(os.count(Call::rename), 1u);
     EXPECT_TRUE(os.open_handles.empty());

@@ -191,7 +191,7 @@ struct Capture {
     start(command);
     try {
       CAPTURE_HEADER(run);
-    } catch (const RunEnded& end) {
+    } catch (const testing::ProcessEnded& end) {
       ended = end.status;
     }
   }

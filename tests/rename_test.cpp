@@ -147,7 +147,7 @@ struct WholeRun {
   std::uint8_t status = 255;
   void start(const std::string& argument) {
     os.command = " " + argument;
-    status = RUN_PROGRAM(run);
+    status = testing::run_to_end(run);
   }
   std::string after_banner() const { return os.stdout_bytes.substr(53); }
 };

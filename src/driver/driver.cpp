@@ -24,16 +24,12 @@ void start_up(Run& run) {
 
 }  // namespace
 
-std::uint8_t RUN_PROGRAM(Run& run) {
-  try {
-    start_up(run);
-    DISPLAY_LINE(run, run.area.BANNER.data(), run.area.BANNER.size());
-    TAKE_ARGUMENT(run.COMMAND_TEXT, run.area.FILE_NAME);
-    CAPTURE_HEADER(run);
-    identify_and_dispatch(run);
-  } catch (const RunEnded& ended) {
-    return ended.status;
-  }
+void RUN_PROGRAM(Run& run) {
+  start_up(run);
+  DISPLAY_LINE(run, run.area.BANNER.data(), run.area.BANNER.size());
+  TAKE_ARGUMENT(run.COMMAND_TEXT, run.area.FILE_NAME);
+  CAPTURE_HEADER(run);
+  identify_and_dispatch(run);
 }
 
 }  // namespace queltrix

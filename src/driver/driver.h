@@ -12,7 +12,7 @@ inline constexpr std::uint8_t STATUS_RENAMED = 0;
 inline constexpr std::uint8_t STATUS_NO_MATCH = 1;
 inline constexpr std::uint8_t STATUS_RENAME_REFUSED = 2;
 
-// One whole run; returns the exit status for the process end.
-std::uint8_t RUN_PROGRAM(Run& run);
+// One whole run; every way out of it ends the process through END_RUN.
+[[noreturn]] void RUN_PROGRAM(Run& run);
 
 }  // namespace queltrix

@@ -4,7 +4,5 @@
 int main(int argc, char** argv) {
   queltrix::PosixServices os(argc, argv);
   queltrix::Run run(os);
-  const std::uint8_t status = queltrix::RUN_PROGRAM(run);
-  os.end_process(status);
-  return status;
+  queltrix::RUN_PROGRAM(run);
 }

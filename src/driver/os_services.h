@@ -90,7 +90,8 @@ class OsServices {
   // Reads and clears the interrupt request.
   virtual bool take_interrupt_request() = 0;
 
-  virtual void end_process(std::uint8_t status) = 0;
+  // The process ends with the given status.
+  [[noreturn]] virtual void end_process(std::uint8_t status) = 0;
 };
 
 }  // namespace queltrix

@@ -1,5 +1,7 @@
 #include "driver/run.h"
 
+#include <cstdlib>
+
 namespace queltrix {
 
 void END_RUN(Run& run, std::uint8_t status) {
@@ -10,7 +12,8 @@ void END_RUN(Run& run, std::uint8_t status) {
   run.file_entry.reset();
   run.area.INFILE.OPEN_STATE = OpenState::closed;
   run.os.restore_interrupt_key();
-  throw RunEnded{status};
+  run.os.end_process(status);
+  std::abort();  // a host whose process end came back must not run on
 }
 
 void RUN_ERROR(Run& run, std::uint8_t error_number) {

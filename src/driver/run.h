@@ -41,15 +41,10 @@ struct Run {
   std::optional<std::string> examined_path;
 };
 
-// Carries the exit status from END_RUN back to the top of the run.
-struct RunEnded {
-  std::uint8_t status;
-};
-
 inline constexpr std::uint8_t STATUS_RUN_ERROR = 32;
 inline constexpr std::uint8_t STATUS_INTERRUPTED = 150;
 
-// Closes INFILE if open, gives the interrupt key back and ends the run.
+// Closes INFILE if open, gives the interrupt key back and ends the process.
 [[noreturn]] void END_RUN(Run& run, std::uint8_t status);
 
 // Writes the run-error message with the three-digit number and ends the run with 32.

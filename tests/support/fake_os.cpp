@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "driver/driver.h"
 #include "driver/host_names.h"
 
 namespace queltrix::testing {
@@ -24,7 +25,8 @@ std::vector<Call> FakeOs::file_requests() const {
   for (const Request& r : requests) {
     if (r.call != Call::write_stdout && r.call != Call::take_interrupt &&
         r.call != Call::command_text && r.call != Call::install_interrupt &&
-        r.call != Call::restore_interrupt && r.call != Call::host_path) {
+        r.call != Call::restore_interrupt && r.call != Call::host_path &&
+        r.call != Call::end_process) {
       calls.push_back(r.call);
     }
   }
@@ -167,7 +169,15 @@ bool FakeOs::take_interrupt_request() {
 
 void FakeOs::end_process(std::uint8_t status) {
   log(Call::end_process, {}, status);
-  ended_with = status;
+  throw ProcessEnded{status};
+}
+
+std::uint8_t run_to_end(Run& run) {
+  try {
+    RUN_PROGRAM(run);
+  } catch (const ProcessEnded& ended) {
+    return ended.status;
+  }
 }
 
 }  // namespace queltrix::testing

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/os_services.h"
+#include "driver/run.h"
 
 namespace queltrix::testing {
 
@@ -39,6 +40,11 @@ struct Request {
   std::size_t size = 0;  // room of a read, handle limit, exit status
 };
 
+// How the double ends the process: the status travels up to the test.
+struct ProcessEnded {
+  std::uint8_t status;
+};
+
 class FakeOs final : public OsServices {
  public:
   // What the double answers.
@@ -63,10 +69,9 @@ class FakeOs final : public OsServices {
   std::vector<Request> requests;
   std::string stdout_bytes;
   std::map<Handle, std::string> open_handles;  // handle to host path
-  std::optional<std::uint8_t> ended_with;
 
   std::size_t count(Call call) const;
-  // Requests other than console writes and interrupt polls.
+  // Requests to files and devices: no console writes, interrupt handling or process end.
   std::vector<Call> file_requests() const;
 
   std::string command_text() override;
@@ -85,7 +90,7 @@ class FakeOs final : public OsServices {
   void install_interrupt_handler() override;
   void restore_interrupt_key() override;
   bool take_interrupt_request() override;
-  void end_process(std::uint8_t status) override;
+  [[noreturn]] void end_process(std::uint8_t status) override;
 
  private:
   void log(Call call, std::string text = {}, std::size_t size = 0);
@@ -95,5 +100,8 @@ class FakeOs final : public OsServices {
   std::map<Handle, std::size_t> positions_;
   std::size_t stdin_position_ = 0;
 };
+
+// Runs the whole program over the double; returns its exit status.
+std::uint8_t run_to_end(Run& run);
 
 }  // namespace queltrix::testing
