@@ -19,3 +19,13 @@ test: all
 
 clean:
 	rm -rf $(BUILD)
+
+PREFIX ?= /usr/local
+
+.PHONY: install package
+
+install: all
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: all
+	cd $(BUILD) && cpack
