@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""Writes the fuzzers' seed corpora from the cases the unit tests use."""
+from pathlib import Path
+
+here = Path(__file__).resolve().parent
+
+command_texts = [
+    " pic.dat", "pic.dat", "   pic.dat", "  pic.dat  other", "", " ", " (+S) pic.dat",
+    "   (+D) pic.dat", " (+S5,-D) pic.dat", " (-N) (+3) pic.dat", " (+D)(+3)pic.dat",
+    " ( ) pic.dat", " (,) pic.dat", " (+A)   pic.dat", " (+S pic.dat", " (+S,+D pic.dat",
+    " (+1 pic.dat", " (x) pic.dat", " (-) x", " (+Z9) x", "(+D) (x) y", " x\0y z",
+    "\tpic", " " + "A" * 100,
+]
+names = [
+    "ABCDEFGHI", "ABCDEFGH.TXTX", "X.Y.Z", "A.B.", ".X", "..", "A//B", "SUB.DIR/X", "1:FOO",
+    "::", "F*O", "F\x80O", "ABCDEFGH.TXT", "FOO.", "../X", "/FOO", "SUB/", "A/B", "F?O",
+    "LONGDIRECTORYNAME/F.X", "a:foo.bat", "FOO:", "A:FOO:", "A:", "COM1.TXT", "A:CON", "NUL",
+    "nul:", "PRN", "lpt1:", ":CO", "CON", "POINTER$:", "PI:stream", "C:\\DIR\\X.Y",
+]
+gif = b"GIF89a" + bytes(100)
+contents = {
+    "gif": gif, "zip": b"PK\x03\x04" + bytes(100), "jpg": b"\xff\xd8\xff\xe0\x00\x10JFIF" + bytes(90),
+    "exe": b"MZ" + bytes(100), "avi": b"RIFF\x10\0\0\0AVI " + bytes(90),
+    "bmp": b"BM" + bytes(100), "wav": b"RIFF\x10\0\0\0WAVE" + bytes(90),
+    "mid": b"MThd" + bytes(100), "short": b"GIF89a", "empty": b"",
+}
+
+
+def run_input(flags, command, content, errors=(0, 0), interrupt=0, more=0):
+    command = command.encode("latin-1")
+    return bytes([flags, errors[0], errors[1], 0, interrupt, more, len(command)]) + command + content
+
+
+runs = {f"{kind}_file": run_input(0x01, " FILE.CHK", content) for kind, content in contents.items()}
+runs.update({
+    "target_appears": run_input(0x81, " FOO.BAR", gif),
+    "console": run_input(0x00, " CON", b"GIF89a\r\n"),
+    "nul": run_input(0x00, " NUL", b""),
+    "printer": run_input(0x00, " PRN", b""),
+    "serial_device": run_input(0x20, " COM1", b"PK\x03\x04"),
+    "pass_through": run_input(0x01, " PI:stream", gif),
+    "not_found": run_input(0x01, " FOO.BAR", gif, errors=(1, 0)),
+    "too_many_files": run_input(0x01, " FOO.BAR", gif, errors=(3, 0)),
+    "long_name": run_input(0x01, " C:\\TMP\\PICTURE.DAT", gif),
+    "directory": run_input(0x01, " ..\\FILE.DAT", gif),
+    "interrupted": run_input(0x01, " FOO.BAR", gif, interrupt=9),
+    "read_fails": run_input(0x09, " FOO.BAR", gif),
+    "close_fails": run_input(0x11, " FOO.BAR", gif),
+})
+
+for target, seeds in {
+    "command_line": {f"text{i:02}": t.encode("latin-1") for i, t in enumerate(command_texts)},
+    "name_rules": {f"name{i:02}": n.encode("latin-1") for i, n in enumerate(names)},
+    "whole_run": runs,
+}.items():
+    folder = here / "corpus" / target
+    folder.mkdir(parents=True, exist_ok=True)
+    for name, data in seeds.items():
+        (folder / name).write_bytes(data)
