@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -240,17 +242,25 @@ TEST_F(EndToEnd, RunErrors) {
   write_file("SEVENTY9", std::string(79, 'G'));
   write_file("SUB/X", "");
   ASSERT_EQ(::mkfifo((dir / "FIFO").c_str(), 0644), 0);
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  struct sockaddr_un address {};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = (dir / "SOCKET").string();
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::copy(socket_path.begin(), socket_path.end(), address.sun_path);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   const std::pair<std::string, std::string> cases[] = {
       {"ONE", "018"},     {"SEVENTY9", "018"}, {"MISSING.DAT", "013"}, {"NODIR/X.DAT", "009"},
       {"SUB/X/Y", "009"}, {"SUB", "065"},      {"FIFO", "065"},        {"X.Y.Z", "004"},
       {"PRN", "137"},     {"lpt1:", "137"},    {":CO", "137"},         {"A:FOO.BAR", "009"},
-      {"C:\\", "065"},
+      {"C:\\", "065"},    {"SOCKET", "065"},   {"/dev/null", "065"},
   };
   for (const auto& [name, digits] : cases) {
     const Outcome o = run({name});
     EXPECT_EQ(o.out, error_line(digits)) << name;
     EXPECT_EQ(o.status, 32) << name;
   }
+  ::close(listener);
   EXPECT_EQ(read_file("SEVENTY9"), std::string(79, 'G'));
 }
 

@@ -7,12 +7,6 @@ namespace {
 
 constexpr char BLANK = ' ';
 
-char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-bool is_letter(char c) {
-  return upper(c) >= 'A' && upper(c) <= 'Z';
-}
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -49,11 +43,11 @@ std::size_t skip_option_groups(std::string_view t, OptionSettings& options) {
       }
       const bool on = x == '+';
       const char y = t[p + 1];
-      if (upper(y) == 'D') {
+      if (upper_case(y) == 'D') {
         options.d_setting = on;
         cut = p += 2;
       } else if (is_letter(y)) {
-        std::uint8_t& letter = options.letters[static_cast<std::size_t>(upper(y) - 'A')];
+        std::uint8_t& letter = options.letters[static_cast<std::size_t>(upper_case(y) - 'A')];
         p += 2;
         if (p < t.size() && t[p] >= '0' && t[p] <= '7') {
           const auto bit = static_cast<std::uint8_t>(1u << (t[p] - '0'));

@@ -19,10 +19,6 @@ std::string_view used_text(std::span<const char> field) {
   return {field.data(), used_length(field)};
 }
 
-}  // namespace queltrix
-
-namespace queltrix {
-
 void join_text(std::span<char> target, std::uint16_t& str_ptr, std::uint16_t& count,
                std::uint16_t& room, std::string_view piece) {
   count = static_cast<std::uint16_t>(piece.size());

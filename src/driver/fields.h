@@ -14,6 +14,14 @@ using Field = std::array<char, N>;
 
 inline constexpr char SPACE = ' ';
 
+// Letters of names and options are compared without regard to case, A-Z only.
+constexpr char upper_case(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+constexpr bool is_letter(char c) {
+  return upper_case(c) >= 'A' && upper_case(c) <= 'Z';
+}
+
 // The character move: the value's first min(m, n) characters, then spaces up to
 // the target's width. A target of width 0 is left alone.
 void move_chars(std::span<char> target, std::string_view value);
@@ -28,10 +36,6 @@ template <std::size_t N>
 std::string_view as_text(const Field<N>& field) {
   return {field.data(), N};
 }
-
-}  // namespace queltrix
-
-namespace queltrix {
 
 // Writes the piece into the target from position str_ptr on, as much as fits,
 // and moves str_ptr past what was written. count and room are the join's

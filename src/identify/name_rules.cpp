@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "driver/fields.h"
+
 namespace queltrix {
 
 const std::array<DeviceEntry, 20> DEVICE_TABLE = {{
@@ -33,19 +35,14 @@ constexpr std::size_t DEVICE_NAME_LIMIT = 8;
 constexpr std::size_t BASE_LIMIT = 8;
 constexpr std::size_t EXTENSION_LIMIT = 3;
 
-char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-bool is_letter(char c) {
-  return upper(c) >= 'A' && upper(c) <= 'Z';
-}
 bool is_separator(char c) {
   return c == '\\' || c == '/';
 }
 
 bool same_letters(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return upper(x) == upper(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return upper_case(x) == upper_case(y);
+         });
 }
 
 bool is_name_character(char c) {
@@ -105,10 +102,10 @@ Resolution path_on_drive(char drive, std::string_view path) {
   }
   Resolution result;
   result.kind = Resolution::Kind::open_name;
-  result.open_name.typed_form = std::string{upper(drive), ':'}.append(path);
+  result.open_name.typed_form = std::string{upper_case(drive), ':'}.append(path);
   result.open_name.final_form = result.open_name.typed_form;
   std::transform(result.open_name.final_form.begin(), result.open_name.final_form.end(),
-                 result.open_name.final_form.begin(), upper);
+                 result.open_name.final_form.begin(), upper_case);
   return result;
 }
 
