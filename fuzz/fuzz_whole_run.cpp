@@ -19,10 +19,20 @@ namespace {
 
 const std::string BANNER = std::string(BANNER_TEXT) + "\r\n";
 const std::string CONSOLE_ECHO = "\r\n\n";
-constexpr std::array<std::uint16_t, 14> OPEN_ANSWERS = {
-    OS_OK, OS_FILE_NOT_FOUND, OS_PATH_NOT_FOUND, OS_TOO_MANY_OPEN_FILES, OS_ACCESS_DENIED,
-    OS_WRITE_PROTECTED, OS_DRIVE_NOT_READY, OS_SHARING_VIOLATION, OS_CANNOT_MAKE_ENTRY,
-    OS_CRITICAL_ERROR_FAIL, OS_OPEN_FAILED, OS_INVALID_HANDLE, OS_NAME_TOO_LONG, 77};
+constexpr std::array<std::uint16_t, 14> OPEN_ANSWERS = {OS_OK,
+                                                        OS_FILE_NOT_FOUND,
+                                                        OS_PATH_NOT_FOUND,
+                                                        OS_TOO_MANY_OPEN_FILES,
+                                                        OS_ACCESS_DENIED,
+                                                        OS_WRITE_PROTECTED,
+                                                        OS_DRIVE_NOT_READY,
+                                                        OS_SHARING_VIOLATION,
+                                                        OS_CANNOT_MAKE_ENTRY,
+                                                        OS_CRITICAL_ERROR_FAIL,
+                                                        OS_OPEN_FAILED,
+                                                        OS_INVALID_HANDLE,
+                                                        OS_NAME_TOO_LONG,
+                                                        77};
 
 std::uint8_t byte_at(const std::uint8_t* data, std::size_t size, std::size_t i) {
   return i < size ? data[i] : 0;
@@ -145,8 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 150:
       FUZZ_CHECK(out.empty() || out.starts_with(BANNER));
       // Stopped at the checkpoint after any console line.
-      FUZZ_CHECK(after.empty() || (is_report(after.substr(0, 79)) &&
-                                   (after.size() == 81 || after.size() == 84)));
+      FUZZ_CHECK(after.empty() ||
+                 (is_report(after.substr(0, 79)) && (after.size() == 81 || after.size() == 84)));
       break;
     default:
       FUZZ_CHECK(false);
