@@ -7,10 +7,6 @@ namespace {
 
 constexpr char BLANK = ' ';
 
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 // Scans the option groups at the start of the text and returns where the
 // argument begins: after the last closed group, or after the last D or
 // numbered setting of a group left open.

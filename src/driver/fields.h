@@ -21,6 +21,9 @@ constexpr char upper_case(char c) {
 constexpr bool is_letter(char c) {
   return upper_case(c) >= 'A' && upper_case(c) <= 'Z';
 }
+constexpr bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // The character move: the value's first min(m, n) characters, then spaces up to
 // the target's width. A target of width 0 is left alone.

@@ -140,9 +140,10 @@ int PosixServices::read_stdin_byte() {
   }
 }
 
+// C: this host's file system.
 std::uint8_t PosixServices::current_drive() {
   return 3;
-}  // C: this host's file system
+}
 
 OpenAnswer PosixServices::open_file(const OpenName& name) {
   const auto path = posix_host_path(name.typed_form, name.as_it_stands);

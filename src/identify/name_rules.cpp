@@ -48,7 +48,7 @@ bool same_letters(std::string_view a, std::string_view b) {
 bool is_name_character(char c) {
   static constexpr std::string_view OTHERS = ":?$&#@!%()-<>{}_\\^~|`'";
   static_assert(OTHERS.size() == 22);
-  return is_letter(c) || (c >= '0' && c <= '9') || OTHERS.find(c) != std::string_view::npos;
+  return is_letter(c) || is_digit(c) || OTHERS.find(c) != std::string_view::npos;
 }
 
 bool all_name_characters(std::string_view text) {
