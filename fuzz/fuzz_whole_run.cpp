@@ -9,6 +9,7 @@
 
 #include "driver/host_names.h"
 #include "fuzz_check.h"
+#include "identify/header_capture.h"
 #include "identify/name_rules.h"
 #include "support/fake_os.h"
 
@@ -43,10 +44,10 @@ std::string examined_host_path(const std::string& command) {
   CommandText kept;
   OptionSettings options;
   CAPTURE_COMMAND_TEXT(command, kept, options);
-  Field<80> file_name;
-  TAKE_ARGUMENT(kept, file_name);
-  std::string name(file_name.data(), 65);
-  name = name.substr(0, name.find_first_of(std::string(" \0", 2)));
+  DataArea area;
+  prepare_data_area(area);
+  TAKE_ARGUMENT(kept, area.FILE_NAME);
+  const std::string name(open_name_text(area));
   testing::FakeOs scratch;
   const Resolution resolved = RESOLVE_NAME(name, scratch);
   if (resolved.kind != Resolution::Kind::open_name) {

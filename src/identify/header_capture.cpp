@@ -43,13 +43,6 @@ void file_operation(Run& run, Operation operation) {
   interrupt_checkpoint(run);
 }
 
-std::string_view open_name_text(const DataArea& area) {
-  const std::string_view field = as_text(area.FILE_NAME);
-  const std::size_t end = std::min<std::size_t>(field.find_first_of(std::string_view(" \0", 2)),
-                                                area.INFILE.NAME_LIMIT);
-  return field.substr(0, end);
-}
-
 void open_device(Run& run, const DeviceEntry& device) {
   if (device.directions == Directions::out_only) {
     fail(run, ERROR_OUTPUT_ONLY_DEVICE);
@@ -273,6 +266,13 @@ void close_file(Run& run) {
 }
 
 }  // namespace
+
+std::string_view open_name_text(const DataArea& area) {
+  const std::string_view field = as_text(area.FILE_NAME);
+  const std::size_t end = std::min<std::size_t>(field.find_first_of(std::string_view(" \0", 2)),
+                                                area.INFILE.NAME_LIMIT);
+  return field.substr(0, end);
+}
 
 std::uint8_t open_error_number(std::uint16_t os_error) {
   switch (os_error) {

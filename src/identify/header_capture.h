@@ -24,6 +24,10 @@ enum ErrorNumber : std::uint8_t {
   ERROR_OUTPUT_ONLY_DEVICE = 137,
 };
 
+// The name INFILE is opened under: FILE_NAME up to its first space or NUL, at
+// most NAME_LIMIT characters.
+std::string_view open_name_text(const DataArea& area);
+
 // The error number the open reports for an operating-system error code.
 std::uint8_t open_error_number(std::uint16_t os_error);
 
