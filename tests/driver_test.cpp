@@ -10,18 +10,16 @@
 #include "driver/data_area.h"
 #include "driver/fields.h"
 #include "support/fake_os.h"
+#include "support/trimmed.h"
 
 namespace queltrix {
 namespace {
 
 using testing::Call;
 using testing::FakeOs;
+using testing::trimmed;
 
 const std::string BANNER_LINE = std::string(BANNER_TEXT) + "\r\n";
-
-std::string trimmed(std::string_view field) {
-  return std::string(field.substr(0, field.find_last_not_of(' ') + 1));
-}
 
 TEST(Fields, CharacterMoveCutsOrFillsWithSpaces) {
   Field<5> target;

@@ -9,19 +9,16 @@
 #include "rename/rename_request.h"
 #include "rename/target_name.h"
 #include "support/fake_os.h"
+#include "support/trimmed.h"
 
 namespace queltrix {
 namespace {
 
 using testing::Call;
 using testing::FakeOs;
+using testing::trimmed;
 
 const std::string GIF_CONTENT = "GIF89a" + std::string(100, '\0');
-
-std::string trimmed(std::string_view field) {
-  const auto last = field.find_last_not_of(' ');
-  return last == std::string_view::npos ? "" : std::string(field.substr(0, last + 1));
-}
 
 DataArea area_for(const std::string& file_name) {
   DataArea area;
