@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/host_names.h"
+#include "support/fake_os.h"
 #include "fuzz_check.h"
 #include "identify/header_capture.h"
 #include "identify/name_rules.h"
-#include "support/fake_os.h"
 
 using namespace queltrix;
 using testing::Call;
@@ -53,7 +52,7 @@ std::string examined_host_path(const std::string& command) {
   if (resolved.kind != Resolution::Kind::open_name) {
     return name;
   }
-  return posix_host_path(resolved.open_name.typed_form, resolved.open_name.as_it_stands)
+  return testing::fake_host_path(resolved.open_name.typed_form, resolved.open_name.as_it_stands)
       .value_or(name);
 }
 
@@ -118,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (target_appears && request.call == Call::rename) {
       const auto arrow = request.text.find(" -> ");
-      if (const auto target = posix_host_path(request.text.substr(arrow + 4), false)) {
+      if (const auto target = testing::fake_host_path(request.text.substr(arrow + 4), false)) {
         self.files[*target] = "arrived meanwhile";
       }
     }

@@ -1,4 +1,4 @@
-#include "driver/driver.h"
+#include "driver/sequence/driver.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "driver/driver.h"
+#include "driver/sequence/driver.h"
 #include "identify/header_capture.h"
 #include "identify/name_rules.h"
 #include "identify/signature_table.h"
@@ -378,7 +378,7 @@ TEST(HeaderCapture, NulIsEndOfFile) {
     EXPECT_FALSE(c.ended);
     EXPECT_EQ(c.header(), std::string(80, ' '));
     EXPECT_TRUE(c.os.file_requests().empty());
-    EXPECT_FALSE(c.run.examined_path);
+    EXPECT_FALSE(c.run.examined);
   }
 }
 
@@ -388,7 +388,7 @@ TEST(HeaderCapture, ConsoleReadsALineOfStandardInput) {
   c.capture(" CON");
   EXPECT_EQ(c.header(), "GIF89a" + std::string(74, ' '));
   EXPECT_EQ(c.os.stdout_bytes, "\r\n\n");
-  EXPECT_FALSE(c.run.examined_path) << "a device is never renamed";
+  EXPECT_FALSE(c.run.examined) << "a device is never renamed";
 
   Capture long_line;
   long_line.os.stdin_bytes = std::string(100, 'L') + "\x1a" + "rest";

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/driver.h"
+#include "driver/sequence/driver.h"
 #include "rename/change_report.h"
 #include "rename/rename_file.h"
 #include "rename/rename_request.h"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Traces real runs and checks every request made on the examined file: one
 # open, the type check and the lock, one move to the end, one to offset 0, one
-# read of at most 4096 bytes, one close, one rename that refuses to replace;
+# read of at most 4096 bytes, one close, one look at which file the current
+# name reaches now, one rename that refuses to replace;
 # and nothing anywhere that could write, create, truncate or remove a file.
 set -u
 program=$(realpath "$1")
@@ -58,6 +59,7 @@ check_sequence FOO.BAR \
   '^lseek\(<fd>, 0, SEEK_SET\) += 0$' \
   '^read\(<fd>, .*, 4096\) += 4096$' \
   '^close\(<fd>\) += 0$' \
+  '^newfstatat\(AT_FDCWD, "FOO.BAR", .*\) = 0$' \
   '^renameat2\(AT_FDCWD, "FOO.BAR", AT_FDCWD, "FOO.GIF", RENAME_NOREPLACE\) = 0$'
 check_no_writes FOO.BAR
 [ -f FOO.GIF ] || fail "FOO.BAR was not renamed"

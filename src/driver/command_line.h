@@ -7,10 +7,9 @@
 #include <string_view>
 
 #include "driver/fields.h"
+#include "host/os_services.h"
 
 namespace queltrix {
-
-inline constexpr std::size_t COMMAND_TEXT_LIMIT = 127;
 
 // What is kept of the command text after the option groups: room for 127
 // characters and the one blank appended to them.

@@ -4,11 +4,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <string>
 
 #include "driver/command_line.h"
 #include "driver/data_area.h"
-#include "driver/os_services.h"
+#include "host/os_services.h"
 
 namespace queltrix {
 
@@ -18,8 +17,9 @@ inline constexpr std::size_t READ_BUFFER_SIZE = 4096;
 
 // INFILE while it is open.
 struct FileEntry {
-  Handle handle = -1;
-  std::uint32_t size = 0;
+  Handle handle = NO_HANDLE;
+  std::uint32_t size = 0;       // as the reads see it: at most 4 GiB
+  std::uint64_t full_size = 0;  // as the file system told it
   std::unique_ptr<unsigned char[]> buffer;
   std::uint32_t block = 0;      // number of the 4096-byte block the buffer holds
   std::size_t next_byte = 0;    // next undelivered byte of the buffer
@@ -27,6 +27,12 @@ struct FileEntry {
   bool no_block_read = true;
   bool stream = false;                  // a pass-through name: read without a size
   const DeviceEntry* device = nullptr;  // set for a device name
+};
+
+// What the open learnt of the file that was read.
+struct ExaminedFile {
+  FileIdentity identity;
+  std::uint64_t full_size = 0;  // 0 for a pass-through name, which has no size
 };
 
 struct Run {
@@ -37,8 +43,8 @@ struct Run {
   OptionSettings options;
   DataArea area;
   std::unique_ptr<FileEntry> file_entry;
-  // The host path the header was read from, when it was read from a file.
-  std::optional<std::string> examined_path;
+  // The file the header was read from, when it was read from a file.
+  std::optional<ExaminedFile> examined;
 };
 
 inline constexpr std::uint8_t STATUS_RUN_ERROR = 32;

@@ -82,6 +82,7 @@ void open_file(Run& run, const OpenName& name) {
     }
     // Only the first record is ever read: a size past 4 GiB only has to lie
     // beyond it.
+    entry.full_size = end.position;
     entry.size = static_cast<std::uint32_t>(
         std::min<std::uint64_t>(end.position, std::numeric_limits<std::uint32_t>::max()));
   }
@@ -92,7 +93,7 @@ void open_file(Run& run, const OpenName& name) {
     return;
   }
   entry.no_block_read = true;
-  run.examined_path = run.os.host_path(name.typed_form, name.as_it_stands);
+  run.examined = ExaminedFile{answer.identity, entry.full_size};
   run.area.INFILE.OPEN_STATE = OpenState::open_for_input;
 }
 

@@ -96,7 +96,7 @@ Resolution refused() {
   return {};
 }
 
-Resolution path_on_drive(char drive, std::string_view path) {
+Resolution path_on_drive(char drive, bool drive_written, std::string_view path) {
   if (!path_is_valid(path)) {
     return refused();
   }
@@ -104,6 +104,7 @@ Resolution path_on_drive(char drive, std::string_view path) {
   result.kind = Resolution::Kind::open_name;
   result.open_name.typed_form = std::string{upper_case(drive), ':'}.append(path);
   result.open_name.final_form = result.open_name.typed_form;
+  result.open_name.drive_written = drive_written;
   std::transform(result.open_name.final_form.begin(), result.open_name.final_form.end(),
                  result.open_name.final_form.begin(), upper_case);
   return result;
@@ -128,7 +129,7 @@ Resolution RESOLVE_NAME(std::string_view name, OsServices& os) {
     if (!is_letter(name[0])) {
       return refused();
     }
-    return path_on_drive(name[0], name.substr(2));
+    return path_on_drive(name[0], true, name.substr(2));
   }
   if (name.size() >= 2 && name.back() == ':') {
     name.remove_suffix(1);
@@ -149,7 +150,7 @@ Resolution RESOLVE_NAME(std::string_view name, OsServices& os) {
   if (name.empty()) {
     return refused();
   }
-  return path_on_drive(drive, name);
+  return path_on_drive(drive, false, name);
 }
 
 }  // namespace queltrix

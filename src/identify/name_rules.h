@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "driver/os_services.h"
+#include "host/os_services.h"
 
 namespace queltrix {
 

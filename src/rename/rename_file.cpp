@@ -7,14 +7,15 @@ namespace queltrix {
 namespace {
 
 // The open may use up to 65 characters of the argument while the rename gets
-// 16, and a device is read without any file: only a current name that maps to
-// the host path that was read may be renamed.
+// 16, a device is read without any file, and another file may have taken the
+// name since the read: only a current name that reaches the very file that
+// was read may be renamed.
 bool names_examined_file(Run& run) {
-  if (!run.examined_path) {
+  if (!run.examined) {
     return false;
   }
-  const auto current = run.os.host_path(used_text(run.area.RENAME_BLOCK.OLD_NAME), false);
-  return current && *current == *run.examined_path;
+  const auto current = run.os.identity_of(used_text(run.area.RENAME_BLOCK.OLD_NAME));
+  return current && *current == run.examined->identity;
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "driver/data_area.h"
-#include "driver/os_services.h"
+#include "host/os_services.h"
 
 namespace queltrix {
 

@@ -3,10 +3,41 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver/driver.h"
-#include "driver/host_names.h"
+#include "driver/sequence/driver.h"
 
 namespace queltrix::testing {
+
+std::optional<std::string> fake_host_path(std::string_view written, bool as_it_stands) {
+  if (as_it_stands) {
+    return std::string(written);
+  }
+  if (written.size() >= 2 && written[1] == ':') {
+    if (written[0] != 'C' && written[0] != 'c') {
+      return std::nullopt;
+    }
+    written.remove_prefix(2);
+  }
+  std::string path(written);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+FileIdentity FakeOs::identity(const std::string& path) {
+  auto [entry, added] = indexes_.try_emplace(path, next_index_);
+  if (added) {
+    ++next_index_;
+  }
+  return {7, entry->second};
+}
+
+bool FakeOs::is_directory(const std::string& path) const {
+  if (path.empty() || path == "." || directories.contains(path)) {
+    return true;
+  }
+  const std::string below = path + "/";
+  const auto next = files.lower_bound(below);
+  return next != files.end() && next->first.compare(0, below.size(), below) == 0;
+}
 
 void FakeOs::log(Call call, std::string text, std::size_t size) {
   requests.push_back({call, std::move(text), size});
@@ -25,7 +56,8 @@ std::vector<Call> FakeOs::file_requests() const {
   for (const Request& r : requests) {
     if (r.call != Call::write_stdout && r.call != Call::take_interrupt &&
         r.call != Call::command_text && r.call != Call::install_interrupt &&
-        r.call != Call::restore_interrupt && r.call != Call::host_path &&
+        r.call != Call::restore_interrupt && r.call != Call::identity_of &&
+        r.call != Call::name_taken &&
         r.call != Call::end_process) {
       calls.push_back(r.call);
     }
@@ -62,20 +94,25 @@ OpenAnswer FakeOs::open_file(const OpenName& name) {
     const std::uint16_t error = open_errors.front();
     open_errors.pop_front();
     if (error != OS_OK) {
-      return {-1, error};
+      return open_refused(error);
     }
   }
-  const auto path = posix_host_path(name.typed_form, name.as_it_stands);
+  const auto path = fake_host_path(name.typed_form, name.as_it_stands);
   if (!path) {
-    return {-1, OS_PATH_NOT_FOUND};
+    return open_refused(OS_PATH_NOT_FOUND);
+  }
+  if (is_directory(*path)) {
+    return open_refused(OS_ACCESS_DENIED);
   }
   if (!files.contains(*path)) {
-    return {-1, OS_FILE_NOT_FOUND};
+    const auto slash = path->rfind('/');
+    const bool directory_exists = slash == std::string::npos || is_directory(path->substr(0, slash));
+    return open_refused(directory_exists ? OS_FILE_NOT_FOUND : OS_PATH_NOT_FOUND);
   }
-  const Handle handle = next_handle_++;
+  const Handle handle{next_handle_++};
   open_handles[handle] = *path;
   positions_[handle] = 0;
-  return {handle, OS_OK};
+  return {handle, OS_OK, identity(*path)};
 }
 
 void FakeOs::raise_handle_limit(unsigned handles) {
@@ -85,9 +122,9 @@ void FakeOs::raise_handle_limit(unsigned handles) {
 OpenAnswer FakeOs::open_device(std::string_view device) {
   log(Call::open_device, std::string(device));
   if (!device_opens) {
-    return {-1, OS_ACCESS_DENIED};
+    return open_refused(OS_ACCESS_DENIED);
   }
-  return {DEVICE_HANDLE, OS_OK};
+  return {DEVICE_HANDLE, OS_OK, {}};
 }
 
 SeekAnswer FakeOs::seek_to_end(Handle handle) {
@@ -136,20 +173,33 @@ bool FakeOs::close(Handle handle) {
   return !close_fails;
 }
 
-std::optional<std::string> FakeOs::host_path(std::string_view written, bool as_it_stands) {
-  log(Call::host_path, std::string(written));
-  return posix_host_path(written, as_it_stands);
+std::optional<FileIdentity> FakeOs::identity_of(std::string_view written) {
+  log(Call::identity_of, std::string(written));
+  const auto path = fake_host_path(written, false);
+  if (!path || !files.contains(*path)) {
+    return std::nullopt;
+  }
+  return identity(*path);
+}
+
+bool FakeOs::name_taken(std::string_view written) {
+  log(Call::name_taken, std::string(written));
+  const auto path = fake_host_path(written, false);
+  return path && (files.contains(*path) || is_directory(*path));
 }
 
 bool FakeOs::rename(std::string_view current, std::string_view next) {
   log(Call::rename, std::string(current) + " -> " + std::string(next));
-  const auto from = posix_host_path(current, false);
-  const auto to = posix_host_path(next, false);
-  if (!from || !to || !files.contains(*from) || files.contains(*to)) {
+  const auto from = fake_host_path(current, false);
+  const auto to = fake_host_path(next, false);
+  if (!from || !to || !files.contains(*from) || files.contains(*to) || is_directory(*to)) {
     return false;
   }
+  const FileIdentity moved = identity(*from);
   files[*to] = std::move(files[*from]);
   files.erase(*from);
+  indexes_.erase(*from);
+  indexes_[*to] = moved.index;
   return true;
 }
 

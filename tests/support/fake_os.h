@@ -6,10 +6,11 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "driver/os_services.h"
+#include "host/os_services.h"
 #include "driver/run.h"
 
 namespace queltrix::testing {
@@ -26,7 +27,8 @@ enum class Call {
   seek_to_start,
   read,
   close,
-  host_path,
+  identity_of,
+  name_taken,
   rename,
   install_interrupt,
   restore_interrupt,
@@ -52,6 +54,7 @@ class FakeOs final : public OsServices {
   std::string stdin_bytes;
   std::uint8_t drive = 3;
   std::map<std::string, std::string> files;  // host path to content
+  std::set<std::string> directories;         // beside those that hold a file
   std::deque<std::uint16_t> open_errors;     // answered to the next opens, in turn
   std::optional<std::uint64_t> reported_size;
   bool seek_to_end_fails = false;
@@ -85,7 +88,8 @@ class FakeOs final : public OsServices {
   SeekAnswer seek_to_start(Handle handle) override;
   ReadAnswer read(Handle handle, unsigned char* into, std::size_t room) override;
   bool close(Handle handle) override;
-  std::optional<std::string> host_path(std::string_view written, bool as_it_stands) override;
+  std::optional<FileIdentity> identity_of(std::string_view written) override;
+  bool name_taken(std::string_view written) override;
   bool rename(std::string_view current, std::string_view next) override;
   void install_interrupt_handler() override;
   void restore_interrupt_key() override;
@@ -95,11 +99,20 @@ class FakeOs final : public OsServices {
  private:
   void log(Call call, std::string text = {}, std::size_t size = 0);
 
-  static constexpr Handle DEVICE_HANDLE = 100;
-  Handle next_handle_ = 3;
+  FileIdentity identity(const std::string& path);
+  bool is_directory(const std::string& path) const;
+
+  static constexpr Handle DEVICE_HANDLE{100};
+  std::intptr_t next_handle_ = 3;
+  std::map<std::string, std::uint64_t> indexes_;  // a file's index follows it through renames
+  std::uint64_t next_index_ = 1;
   std::map<Handle, std::size_t> positions_;
   std::size_t stdin_position_ = 0;
 };
+
+// The double's names: drive C is its one drive, whose "C:" is dropped; any
+// other drive names nothing. Both slashes separate; the path uses "/".
+std::optional<std::string> fake_host_path(std::string_view written, bool as_it_stands);
 
 // Runs the whole program over the double; returns its exit status.
 std::uint8_t run_to_end(Run& run);

@@ -1,4 +1,4 @@
-#include "driver/host_names.h"
+#include "host/posix_names.h"
 
 #include <algorithm>
 

@@ -1,6 +1,7 @@
 // Every contact of the program with the outside world goes through this
 // interface. The program speaks its own terms here: operating-system error
 // codes in the numbering its error table uses, names as the user wrote them.
+// Each host has one side of it (POSIX, Windows) and the tests have a double.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +12,10 @@
 
 namespace queltrix {
 
-// Error codes an open can answer with.
+// The command text holds at most this many characters.
+inline constexpr std::size_t COMMAND_TEXT_LIMIT = 127;
+
+// Error codes the host answers with, in the numbering of the error table.
 enum OsError : std::uint16_t {
   OS_OK = 0,
   OS_FILE_NOT_FOUND = 2,
@@ -20,6 +24,7 @@ enum OsError : std::uint16_t {
   OS_ACCESS_DENIED = 5,
   OS_WRITE_PROTECTED = 19,
   OS_DRIVE_NOT_READY = 21,
+  OS_GENERAL_FAILURE = 31,
   OS_SHARING_VIOLATION = 32,
   OS_CANNOT_MAKE_ENTRY = 82,
   OS_CRITICAL_ERROR_FAIL = 83,
@@ -28,19 +33,35 @@ enum OsError : std::uint16_t {
   OS_NAME_TOO_LONG = 206,
 };
 
-using Handle = int;
+// An open file as the host knows it: a descriptor, a Windows handle. Opaque to
+// the program, which only hands it back.
+enum class Handle : std::intptr_t {};
+inline constexpr Handle NO_HANDLE{-1};
+
+// Which file a name reached: device and inode, or volume serial and file index.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
 
 // A file name as the open request receives it.
 struct OpenName {
-  std::string final_form;     // drive, colon, path upper-cased: for hosts whose names have no case
-  std::string typed_form;     // drive, colon, path with its letters as typed
-  bool as_it_stands = false;  // a pass-through name: no drive, no path rules
+  std::string final_form;      // drive, colon, path upper-cased: for hosts whose names have no case
+  std::string typed_form;      // drive, colon, path with its letters as typed
+  bool as_it_stands = false;   // a pass-through name: no drive, no path rules
+  bool drive_written = false;  // the drive was written; else it is the current one
 };
 
 struct OpenAnswer {
-  Handle handle = -1;
+  Handle handle = NO_HANDLE;
   std::uint16_t error = OS_OK;
+  FileIdentity identity;  // of the file opened, when the open succeeded
 };
+
+inline OpenAnswer open_refused(std::uint16_t error) {
+  return {NO_HANDLE, error, {}};
+}
 
 struct SeekAnswer {
   bool ok = false;
@@ -66,7 +87,8 @@ class OsServices {
 
   // 1 for A.
   virtual std::uint8_t current_drive() = 0;
-  // Open an existing file read-only, denying others write access; never create.
+  // Open an existing regular file read-only, denying others write access;
+  // never create.
   virtual OpenAnswer open_file(const OpenName& name) = 0;
   virtual void raise_handle_limit(unsigned handles) = 0;
   // Open a device by its name, read-only, no sharing restriction.
@@ -76,10 +98,13 @@ class OsServices {
   virtual ReadAnswer read(Handle handle, unsigned char* into, std::size_t room) = 0;
   virtual bool close(Handle handle) = 0;
 
-  // The host's own path for a name as written (as_it_stands: a pass-through
-  // name), the same path open and rename would use; none when the name names
-  // nothing on this host, such as a drive it does not have.
-  virtual std::optional<std::string> host_path(std::string_view written, bool as_it_stands) = 0;
+  // Names below are rename names: as written, resolved the way the rename
+  // resolves them.
+  // The file the name reaches now; none when it reaches no file.
+  virtual std::optional<FileIdentity> identity_of(std::string_view written) = 0;
+  // Whether the name is taken by any entry (file, directory, the file itself
+  // under other letters). A name the host cannot look at counts as taken.
+  virtual bool name_taken(std::string_view written) = 0;
   // Give the file its new name; never replaces an existing file.
   virtual bool rename(std::string_view current, std::string_view next) = 0;
 

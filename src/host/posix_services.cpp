@@ -1,4 +1,4 @@
-#include "driver/posix_services.h"
+#include "host/posix_services.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -9,8 +9,7 @@
 #include <csignal>
 #include <cstdio>
 
-#include "driver/command_line.h"
-#include "driver/host_names.h"
+#include "host/posix_names.h"
 
 namespace queltrix {
 namespace {
@@ -36,9 +35,19 @@ std::uint16_t missing_name_error(const std::string& path) {
   return is_directory(directory) ? OS_FILE_NOT_FOUND : OS_PATH_NOT_FOUND;
 }
 
-bool is_socket(const std::string& path) {
+// A read-only open by name answers "no such device" or "no medium" only at
+// device nodes and sockets: neither is a file this program reads.
+bool is_special_file(const std::string& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+int descriptor(Handle handle) {
+  return static_cast<int>(handle);
+}
+
+FileIdentity identity_from(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 std::uint16_t open_error(int error, const std::string& path) {
@@ -58,10 +67,9 @@ std::uint16_t open_error(int error, const std::string& path) {
     case EROFS:
       return OS_WRITE_PROTECTED;
     case ENXIO:  // also what opening a socket gives
-      return is_socket(path) ? OS_ACCESS_DENIED : OS_DRIVE_NOT_READY;
     case ENODEV:
     case ENOMEDIUM:
-      return OS_DRIVE_NOT_READY;
+      return is_special_file(path) ? OS_ACCESS_DENIED : OS_DRIVE_NOT_READY;
     default:
       return OS_GENERAL_FAILURE;
   }
@@ -148,23 +156,23 @@ std::uint8_t PosixServices::current_drive() {
 OpenAnswer PosixServices::open_file(const OpenName& name) {
   const auto path = posix_host_path(name.typed_form, name.as_it_stands);
   if (!path) {
-    return {-1, OS_PATH_NOT_FOUND};
+    return open_refused(OS_PATH_NOT_FOUND);
   }
   // Never block (a FIFO without a writer), never take a terminal.
   const int fd = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    return {-1, open_error(errno, *path)};
+    return open_refused(open_error(errno, *path));
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return {-1, OS_ACCESS_DENIED};
+    return open_refused(OS_ACCESS_DENIED);
   }
   if (!take_shared_lock(fd)) {
     ::close(fd);
-    return {-1, OS_SHARING_VIOLATION};
+    return open_refused(OS_SHARING_VIOLATION);
   }
-  return {fd, OS_OK};
+  return {Handle{fd}, OS_OK, identity_from(st)};
 }
 
 void PosixServices::raise_handle_limit(unsigned handles) {
@@ -179,11 +187,11 @@ void PosixServices::raise_handle_limit(unsigned handles) {
 // This host has none of the serial, clock or keyboard devices: their open is
 // refused without creating or touching a file of that name.
 OpenAnswer PosixServices::open_device(std::string_view) {
-  return {-1, OS_ACCESS_DENIED};
+  return open_refused(OS_ACCESS_DENIED);
 }
 
 SeekAnswer PosixServices::seek_to_end(Handle handle) {
-  const off_t position = ::lseek(handle, 0, SEEK_END);
+  const off_t position = ::lseek(descriptor(handle), 0, SEEK_END);
   if (position < 0) {
     return {};
   }
@@ -191,7 +199,7 @@ SeekAnswer PosixServices::seek_to_end(Handle handle) {
 }
 
 SeekAnswer PosixServices::seek_to_start(Handle handle) {
-  if (::lseek(handle, 0, SEEK_SET) != 0) {
+  if (::lseek(descriptor(handle), 0, SEEK_SET) != 0) {
     return {};
   }
   return {true, 0};
@@ -199,7 +207,7 @@ SeekAnswer PosixServices::seek_to_start(Handle handle) {
 
 ReadAnswer PosixServices::read(Handle handle, unsigned char* into, std::size_t room) {
   for (;;) {
-    const ssize_t got = ::read(handle, into, room);
+    const ssize_t got = ::read(descriptor(handle), into, room);
     if (got >= 0) {
       return {true, static_cast<std::size_t>(got)};
     }
@@ -210,11 +218,28 @@ ReadAnswer PosixServices::read(Handle handle, unsigned char* into, std::size_t r
 }
 
 bool PosixServices::close(Handle handle) {
-  return ::close(handle) == 0;
+  return ::close(descriptor(handle)) == 0;
 }
 
-std::optional<std::string> PosixServices::host_path(std::string_view written, bool as_it_stands) {
-  return posix_host_path(written, as_it_stands);
+std::optional<FileIdentity> PosixServices::identity_of(std::string_view written) {
+  const auto path = posix_host_path(written, false);
+  struct stat st {};
+  if (!path || path->empty() || ::stat(path->c_str(), &st) != 0) {
+    return std::nullopt;
+  }
+  return identity_from(st);
+}
+
+bool PosixServices::name_taken(std::string_view written) {
+  const auto path = posix_host_path(written, false);
+  if (!path) {
+    return false;  // a drive this host does not have holds no names
+  }
+  struct stat st {};
+  if (path->empty() || ::lstat(path->c_str(), &st) == 0) {
+    return true;
+  }
+  return errno != ENOENT && errno != ENOTDIR;
 }
 
 bool PosixServices::rename(std::string_view current, std::string_view next) {

@@ -1,11 +1,9 @@
 // The operating-system services on a POSIX host.
 #pragma once
 
-#include "driver/os_services.h"
+#include "host/os_services.h"
 
 namespace queltrix {
-
-inline constexpr std::uint16_t OS_GENERAL_FAILURE = 31;
 
 class PosixServices final : public OsServices {
  public:
@@ -22,7 +20,8 @@ class PosixServices final : public OsServices {
   SeekAnswer seek_to_start(Handle handle) override;
   ReadAnswer read(Handle handle, unsigned char* into, std::size_t room) override;
   bool close(Handle handle) override;
-  std::optional<std::string> host_path(std::string_view written, bool as_it_stands) override;
+  std::optional<FileIdentity> identity_of(std::string_view written) override;
+  bool name_taken(std::string_view written) override;
   bool rename(std::string_view current, std::string_view next) override;
   void install_interrupt_handler() override;
   void restore_interrupt_key() override;

@@ -1,0 +1,75 @@
+#include "host/windows_names.h"
+
+#include <algorithm>
+#include <array>
+
+namespace queltrix {
+namespace {
+
+constexpr char16_t QUOTE = u'"';
+
+bool is_blank(char16_t unit) {
+  return unit == u' ' || unit == u'\t';
+}
+
+char upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool same_letters(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return upper(x) == upper(y); });
+}
+
+std::string_view last_component(std::string_view path) {
+  const auto separator = path.find_last_of("\\/:");
+  return separator == std::string_view::npos ? path : path.substr(separator + 1);
+}
+
+}  // namespace
+
+std::size_t command_text_start(std::u16string_view line) {
+  std::size_t p = 0;
+  if (!line.empty() && line.front() == QUOTE) {
+    const auto closing = line.find(QUOTE, 1);
+    return closing == std::u16string_view::npos ? line.size() : closing + 1;
+  }
+  while (p < line.size() && !is_blank(line[p])) {
+    ++p;
+  }
+  return p;
+}
+
+std::string command_text_from(std::u16string_view text, OemByte oem_byte) {
+  std::string bytes;
+  for (const char16_t unit : text.substr(0, std::min(text.size(), COMMAND_TEXT_LIMIT))) {
+    if (unit >= 0x01 && unit <= 0x7F) {
+      bytes += static_cast<char>(unit);
+    } else {
+      const unsigned char byte = oem_byte(unit);
+      bytes += static_cast<char>(byte < 0x80 ? 0xFF : byte);
+    }
+  }
+  return bytes;
+}
+
+bool names_windows_device(std::string_view path) {
+  std::string_view base = last_component(path);
+  base = base.substr(0, base.find('.'));
+  static constexpr std::array<std::string_view, 6> NAMED = {"CON", "PRN",   "AUX",
+                                                            "NUL", "CONIN$", "CONOUT$"};
+  if (std::any_of(NAMED.begin(), NAMED.end(), [&](std::string_view n) { return same_letters(n, base); })) {
+    return true;
+  }
+  return base.size() == 4 && (same_letters(base.substr(0, 3), "COM") || same_letters(base.substr(0, 3), "LPT")) &&
+         base[3] >= '0' && base[3] <= '9';
+}
+
+std::string windows_open_text(const OpenName& name) {
+  if (name.as_it_stands || name.drive_written) {
+    return name.typed_form;
+  }
+  return name.typed_form.substr(2);
+}
+
+}  // namespace queltrix

@@ -1,0 +1,36 @@
+// How a Windows host hands over its command line and which names it takes
+// for devices. Plain text work, without the Windows API, so that every host
+// can check it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "host/os_services.h"
+
+namespace queltrix {
+
+// Where the text after the program's name begins in a raw command line, read
+// the way the C runtime reads the program's name: a quoted token up to its
+// closing quote, else up to the first blank or tab.
+std::size_t command_text_start(std::u16string_view line);
+
+// The byte a UTF-16 unit outside 0x01-0x7F stands for: its exact byte of the
+// console's code page, or 0xFF where there is none. Never below 0x80.
+using OemByte = unsigned char (*)(char16_t unit);
+
+// The command text: units 0x01-0x7F as themselves, every other unit as one
+// byte of 80-FF, at most 127 of them.
+std::string command_text_from(std::u16string_view text, OemByte oem_byte);
+
+// Whether the last component of a path is a name Windows opens as a device
+// whatever its extension or directory: CON, PRN, AUX, NUL, COM0-COM9,
+// LPT0-LPT9, CONIN$, CONOUT$.
+bool names_windows_device(std::string_view path);
+
+// The name the open hands to Windows: the path relative to the current
+// directory when no drive was written, else the name with its drive.
+std::string windows_open_text(const OpenName& name);
+
+}  // namespace queltrix
