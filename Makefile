@@ -3,7 +3,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all configure demo test clean
+.PHONY: all configure demo test clean windows windows-test windows-package
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -29,3 +29,18 @@ install: all
 
 package: all
 	cd $(BUILD) && cpack
+
+# The Windows build, cross-built with mingw-w64; its tests run under Wine.
+WINDOWS_BUILD ?= build-windows
+WINDOWS_CMAKE_FLAGS ?=
+
+windows:
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo $(WINDOWS_CMAKE_FLAGS)
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+windows-test: windows
+	tests/wine/run_windows_tests.sh $(WINDOWS_BUILD) $(JOBS)
+
+windows-package: windows
+	cd $(WINDOWS_BUILD) && cpack -G ZIP

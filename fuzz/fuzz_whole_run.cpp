@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "support/fake_os.h"
 #include "fuzz_check.h"
 #include "identify/header_capture.h"
 #include "identify/name_rules.h"
+#include "support/fake_os.h"
 
 using namespace queltrix;
 using testing::Call;

@@ -10,14 +10,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -42,6 +45,21 @@ std::vector<std::string> program_command() {
 bool runs_under_a_launcher() {
   return program_command().size() > 1;
 }
+
+// The host the program under test was built for: the tests that need what
+// only one host has say so and are skipped on the other.
+bool windows_host() {
+  return std::string_view(QUELTRIX_TEST_HOST) == "windows";
+}
+
+#define ONLY_ON_POSIX(reason)                   \
+  if (windows_host()) {                         \
+    GTEST_SKIP() << "POSIX only: " << (reason); \
+  }
+#define ONLY_ON_WINDOWS(reason)                   \
+  if (!windows_host()) {                          \
+    GTEST_SKIP() << "Windows only: " << (reason); \
+  }
 
 std::string error_line(const std::string& digits) {
   return BANNER + "\r\nRun time error number: " + digits;
@@ -89,14 +107,22 @@ class EndToEnd : public ::testing::Test {
     return found;
   }
 
-  // Starts the program with the given arguments; stdout is a pipe.
+  // Starts the program with the given arguments.
   pid_t spawn(const std::vector<std::string>& args, int stdin_fd, int stdout_fd) {
     std::vector<std::string> words = program_command();
     words.insert(words.end(), args.begin(), args.end());
+    return spawn_words(words, stdin_fd, stdout_fd);
+  }
+
+  // Starts any command in the scratch directory.
+  pid_t spawn_words(std::vector<std::string> words, int stdin_fd, int stdout_fd) {
     const pid_t pid = ::fork();
     if (pid == 0) {
       ::dup2(stdin_fd, 0);
       ::dup2(stdout_fd, 1);
+      for (int fd = 3; fd < 1024; ++fd) {  // no other pipe end stays open in the child
+        ::close(fd);
+      }
       if (::chdir(dir.c_str()) != 0) {
         ::_exit(127);
       }
@@ -128,13 +154,20 @@ class EndToEnd : public ::testing::Test {
 
   Outcome run(const std::vector<std::string>& args, const std::string& input = "",
               Stdout mode = Stdout::pipe) {
+    std::vector<std::string> words = program_command();
+    words.insert(words.end(), args.begin(), args.end());
+    return run_words(words, input, mode);
+  }
+
+  Outcome run_words(const std::vector<std::string>& words, const std::string& input = "",
+                    Stdout mode = Stdout::pipe) {
     int in[2], out[2];
     EXPECT_EQ(::pipe(in), 0);
     EXPECT_EQ(::pipe(out), 0);
     if (mode == Stdout::closed_pipe) {
       ::close(out[0]);
     }
-    const pid_t pid = spawn(args, in[0], out[1]);
+    const pid_t pid = spawn_words(words, in[0], out[1]);
     ::close(in[0]);
     ::close(out[1]);
     [[maybe_unused]] const ssize_t sent = ::write(in[1], input.data(), input.size());
@@ -241,6 +274,21 @@ TEST_F(EndToEnd, RunErrors) {
   write_file("ONE", "G");
   write_file("SEVENTY9", std::string(79, 'G'));
   write_file("SUB/X", "");
+  const std::pair<std::string, std::string> cases[] = {
+      {"ONE", "018"},     {"SEVENTY9", "018"}, {"MISSING.DAT", "013"}, {"NODIR/X.DAT", "009"},
+      {"SUB/X/Y", "009"}, {"SUB", "065"},      {"X.Y.Z", "004"},       {"PRN", "137"},
+      {"lpt1:", "137"},   {":CO", "137"},      {"Q:FOO.BAR", "009"},   {"C:\\", "065"},
+  };
+  for (const auto& [name, digits] : cases) {
+    const Outcome o = run({name});
+    EXPECT_EQ(o.out, error_line(digits)) << name;
+    EXPECT_EQ(o.status, 32) << name;
+  }
+  EXPECT_EQ(read_file("SEVENTY9"), std::string(79, 'G'));
+}
+
+TEST_F(EndToEnd, FilesThatAreNotRegularFiles) {
+  ONLY_ON_POSIX("FIFOs, sockets and device nodes");
   ASSERT_EQ(::mkfifo((dir / "FIFO").c_str(), 0644), 0);
   const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
   struct sockaddr_un address {};
@@ -250,10 +298,10 @@ TEST_F(EndToEnd, RunErrors) {
   std::copy(socket_path.begin(), socket_path.end(), address.sun_path);
   ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   const std::pair<std::string, std::string> cases[] = {
-      {"ONE", "018"},     {"SEVENTY9", "018"}, {"MISSING.DAT", "013"}, {"NODIR/X.DAT", "009"},
-      {"SUB/X/Y", "009"}, {"SUB", "065"},      {"FIFO", "065"},        {"X.Y.Z", "004"},
-      {"PRN", "137"},     {"lpt1:", "137"},    {":CO", "137"},         {"A:FOO.BAR", "009"},
-      {"C:\\", "065"},    {"SOCKET", "065"},   {"/dev/null", "065"},
+      {"FIFO", "065"},
+      {"SOCKET", "065"},
+      {"/dev/null", "065"},
+      {"A:FOO.BAR", "009"},
   };
   for (const auto& [name, digits] : cases) {
     const Outcome o = run({name});
@@ -261,10 +309,10 @@ TEST_F(EndToEnd, RunErrors) {
     EXPECT_EQ(o.status, 32) << name;
   }
   ::close(listener);
-  EXPECT_EQ(read_file("SEVENTY9"), std::string(79, 'G'));
 }
 
 TEST_F(EndToEnd, LettersAreMatchedAsTyped) {
+  ONLY_ON_POSIX("names have case");
   write_file("foo.dat", GIF);
   const Outcome upper = run({"FOO.DAT"});
   EXPECT_EQ(upper.out, error_line("013"));
@@ -274,6 +322,7 @@ TEST_F(EndToEnd, LettersAreMatchedAsTyped) {
 }
 
 TEST_F(EndToEnd, DriveCIsThisFileSystem) {
+  ONLY_ON_POSIX("drive C is the one file system");
   write_file("SUB/PIC.DAT", GIF);
   const Outcome o = run({"c:SUB\\PIC.DAT"});
   EXPECT_EQ(o.out, BANNER + report_line("c:SUB\\PIC.DAT changed to c:SUB\\PIC.GIF"));
@@ -281,6 +330,7 @@ TEST_F(EndToEnd, DriveCIsThisFileSystem) {
 }
 
 TEST_F(EndToEnd, SerialDeviceNameNeverTouchesAFileOfThatName) {
+  ONLY_ON_POSIX("Windows has no file of such a name");
   write_file("COM1", "a user's file");
   write_file("aux", "another");
   for (const std::string name : {"COM1", "aux"}) {
@@ -291,14 +341,19 @@ TEST_F(EndToEnd, SerialDeviceNameNeverTouchesAFileOfThatName) {
 }
 
 TEST_F(EndToEnd, ConsoleReadsALineOfStandardInput) {
-  write_file("CON", GIF);
+  if (!windows_host()) {
+    write_file("CON", GIF);  // a file of that name is never touched
+  }
   const Outcome o = run({"CON"}, "GIF89a\r\n");
   EXPECT_EQ(o.out, BANNER + "\r\n\n");
   EXPECT_EQ(o.status, 2) << "a device has no file to rename";
-  EXPECT_EQ(files(), (std::map<std::string, std::string>{{"CON", GIF}}));
+  if (!windows_host()) {
+    EXPECT_EQ(files(), (std::map<std::string, std::string>{{"CON", GIF}}));
+  }
 }
 
 TEST_F(EndToEnd, LockedFileIsASharingViolation) {
+  ONLY_ON_POSIX("a lock held by a POSIX process");
   write_file("LOCKED.DAT", GIF);
   const int fd = ::open((dir / "LOCKED.DAT").c_str(), O_RDWR);
   struct flock lock {};
@@ -334,6 +389,156 @@ TEST_F(EndToEnd, RenamedFileStaysInItsDirectory) {
   EXPECT_EQ(up.out, BANNER + report_line("..\\UP.DAT changed to ..\\UP.GIF"));
   EXPECT_EQ(files(), (std::map<std::string, std::string>{
                          {"DIR/FILE.GIF", GIF}, {"UP.GIF", GIF}, {"WORK/x", ""}}));
+}
+
+// ---- Windows under Wine ----------------------------------------------------
+
+// The launcher words in front of the program (Wine), and the program itself.
+std::vector<std::string> launcher_words() {
+  std::vector<std::string> words = program_command();
+  words.pop_back();
+  return words;
+}
+
+std::string windows_path(const fs::path& path) {
+  std::string text = "Z:" + fs::absolute(path).string();  // Wine's drive Z is the root
+  std::replace(text.begin(), text.end(), '/', '\\');
+  return text;
+}
+
+std::string helper_program(const std::string& name) {
+  return windows_path(fs::path(QUELTRIX_WINDOWS_HELPERS) / (name + ".exe"));
+}
+
+// Starts the program with exactly this command line, which Wine cannot build
+// from words: it quotes a word with a blank and joins words with one blank.
+std::vector<std::string> exact_command_line(const std::u16string& line) {
+  std::vector<std::string> words = launcher_words();
+  words.push_back(helper_program("launch"));
+  words.push_back(windows_path(program_command().back()));
+  std::string hex;
+  for (const char16_t unit : line) {
+    char digits[5];
+    std::snprintf(digits, sizeof digits, "%04X", static_cast<unsigned>(unit));
+    hex += digits;
+  }
+  words.push_back(hex);
+  return words;
+}
+
+TEST_F(EndToEnd, WindowsNamesHaveNoCase) {
+  ONLY_ON_WINDOWS("case-free names");
+  write_file("foo.dat", GIF);
+  const Outcome o = run({"FOO.DAT"});
+  EXPECT_EQ(o.out, BANNER + report_line("FOO.DAT changed to FOO.GIF"));
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(files(), (std::map<std::string, std::string>{{"FOO.GIF", GIF}}));
+}
+
+TEST_F(EndToEnd, WindowsRenameThatOnlyChangesCaseIsRefused) {
+  ONLY_ON_WINDOWS("case-free names");
+  write_file("pic.gif", GIF);
+  for (const std::string name : {"PIC.GIF", "pic.gif"}) {
+    const Outcome o = run({name});
+    EXPECT_EQ(o.out, BANNER) << name;
+    EXPECT_EQ(o.status, 2) << name;
+  }
+  EXPECT_EQ(files(), (std::map<std::string, std::string>{{"pic.gif", GIF}}));
+}
+
+TEST_F(EndToEnd, WindowsDrivesAreReal) {
+  ONLY_ON_WINDOWS("drive letters");
+  write_file("PIC.DAT", GIF);
+  const Outcome relative = run({"z:PIC.DAT"});
+  EXPECT_EQ(relative.out, BANNER + report_line("z:PIC.DAT changed to z:PIC.GIF"));
+  EXPECT_EQ(relative.status, 0);
+  write_file("SUB/X.DAT", GIF);
+  // Read through drive Z, then refused: more than 16 characters to rename.
+  const Outcome absolute = run({windows_path(dir / "SUB" / "X.DAT")});
+  EXPECT_EQ(absolute.out, BANNER);
+  EXPECT_EQ(absolute.status, 2);
+  EXPECT_EQ(run({"Q:PIC.GIF"}).out, error_line("009")) << "no drive Q";
+  EXPECT_EQ(files(), (std::map<std::string, std::string>{{"PIC.GIF", GIF}, {"SUB/X.DAT", GIF}}));
+}
+
+TEST_F(EndToEnd, WindowsCommandLineIsTakenAsTyped) {
+  ONLY_ON_WINDOWS("the raw command line");
+  write_file("PIC.DAT", GIF);
+  const std::u16string refused[] = {u"queltrix   PIC.DAT", u"queltrix\tPIC.DAT",
+                                    u"queltrix \uFF30IC.DAT"};
+  for (const std::u16string& line : refused) {
+    const Outcome o = run_words(exact_command_line(line));
+    EXPECT_EQ(o.out, error_line("004"));
+    EXPECT_EQ(o.status, 32);
+  }
+  const Outcome o = run_words(exact_command_line(u"\"C:\\a folder\\queltrix.exe\"  PIC.DAT"));
+  EXPECT_EQ(o.out, error_line("004")) << "two blanks: the name starts with one";
+  const Outcome quoted = run_words(exact_command_line(u"\"C:\\a folder\\queltrix.exe\" PIC.DAT"));
+  EXPECT_EQ(quoted.out, BANNER + report_line("PIC.DAT changed to PIC.GIF"));
+  EXPECT_EQ(quoted.status, 0);
+}
+
+TEST_F(EndToEnd, WindowsFileOpenForWritingIsASharingViolation) {
+  ONLY_ON_WINDOWS("Windows sharing modes");
+  write_file("HELD.DAT", GIF);
+  int in[2], out[2];
+  ASSERT_EQ(::pipe(in), 0);
+  ASSERT_EQ(::pipe(out), 0);
+  std::vector<std::string> words = launcher_words();
+  words.push_back(helper_program("hold_open"));
+  words.push_back("HELD.DAT");
+  const pid_t holder = spawn_words(words, in[0], out[1]);
+  ::close(in[0]);
+  ::close(out[1]);
+  char said[5] = {};
+  ASSERT_EQ(::read(out[0], said, 4), 4);
+  ASSERT_STREQ(said, "held");
+  const Outcome o = run({"HELD.DAT"});
+  ::close(in[1]);
+  ::close(out[0]);
+  EXPECT_EQ(wait_for(holder), 0);
+  EXPECT_EQ(o.out, error_line("065"));
+  EXPECT_EQ(o.status, 32);
+  EXPECT_EQ(files(), (std::map<std::string, std::string>{{"HELD.DAT", GIF}}));
+}
+
+TEST_F(EndToEnd, WindowsDeviceNamesAreNeverOpened) {
+  ONLY_ON_WINDOWS("Windows devices");
+  for (const std::string name : {"COM1", "aux", "COM2:", "RDR", "KBD$", "CLOCK$"}) {
+    EXPECT_EQ(run({name}).out, error_line("027")) << name;
+  }
+  for (const std::string name : {"NUL.TXT", "COM1.TXT", "con.dat", "LPT1.X", "COM3", "SUB\\AUX"}) {
+    EXPECT_EQ(run({name}).out, error_line("065")) << name;
+  }
+  EXPECT_TRUE(files().empty()) << "nothing is created";
+}
+
+TEST_F(EndToEnd, WindowsInterruptKeyEndsTheRunAtTheNextCheckpoint) {
+  ONLY_ON_WINDOWS("a console control event");
+  int in[2], out[2];
+  ASSERT_EQ(::pipe(in), 0);
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t pid = spawn({"CON"}, in[0], out[1]);
+  ::close(in[0]);
+  ::close(out[1]);
+  std::string seen;
+  char buffer[256];
+  while (seen.size() < BANNER.size()) {
+    const ssize_t got = ::read(out[0], buffer, sizeof buffer);
+    ASSERT_GT(got, 0);
+    seen.append(buffer, static_cast<std::size_t>(got));
+  }
+  // The program now waits for its console line; Wine turns SIGINT into
+  // CTRL_C_EVENT for the console control handler.
+  ::kill(pid, SIGINT);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::string line = "GIF89a\n";
+  ASSERT_EQ(::write(in[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  ::close(in[1]);
+  seen += drain(out[0]);
+  ::close(out[0]);
+  EXPECT_EQ(wait_for(pid), 150);
+  EXPECT_EQ(seen, BANNER + "\r\n\n");
 }
 
 // Starts the program with its banner write held up by a full pipe, so that
@@ -388,6 +593,7 @@ class HeldAtTheBanner : public EndToEnd {
 };
 
 TEST_F(HeldAtTheBanner, InterruptKeyEndsTheRunAfterTheBannerLine) {
+  ONLY_ON_POSIX("SIGINT");
   if (runs_under_a_launcher()) {
     GTEST_SKIP() << "the signal would reach the launcher";
   }
@@ -401,6 +607,7 @@ TEST_F(HeldAtTheBanner, InterruptKeyEndsTheRunAfterTheBannerLine) {
 }
 
 TEST_F(HeldAtTheBanner, TooManyOpenFilesRaisesTheLimitAndGoesOn) {
+  ONLY_ON_POSIX("prlimit");
   if (runs_under_a_launcher()) {
     GTEST_SKIP() << "the limit would be set on the launcher";
   }
@@ -413,6 +620,7 @@ TEST_F(HeldAtTheBanner, TooManyOpenFilesRaisesTheLimitAndGoesOn) {
 }
 
 TEST_F(HeldAtTheBanner, NoRoomForAnotherFileIsError014) {
+  ONLY_ON_POSIX("prlimit");
   if (runs_under_a_launcher()) {
     GTEST_SKIP() << "the limit would be set on the launcher";
   }

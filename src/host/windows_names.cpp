@@ -17,8 +17,8 @@ char upper(char c) {
 }
 
 bool same_letters(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return upper(x) == upper(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return upper(x) == upper(y); });
 }
 
 std::string_view last_component(std::string_view path) {
@@ -56,12 +56,14 @@ std::string command_text_from(std::u16string_view text, OemByte oem_byte) {
 bool names_windows_device(std::string_view path) {
   std::string_view base = last_component(path);
   base = base.substr(0, base.find('.'));
-  static constexpr std::array<std::string_view, 6> NAMED = {"CON", "PRN",   "AUX",
+  static constexpr std::array<std::string_view, 6> NAMED = {"CON", "PRN",    "AUX",
                                                             "NUL", "CONIN$", "CONOUT$"};
-  if (std::any_of(NAMED.begin(), NAMED.end(), [&](std::string_view n) { return same_letters(n, base); })) {
+  if (std::any_of(NAMED.begin(), NAMED.end(),
+                  [&](std::string_view n) { return same_letters(n, base); })) {
     return true;
   }
-  return base.size() == 4 && (same_letters(base.substr(0, 3), "COM") || same_letters(base.substr(0, 3), "LPT")) &&
+  return base.size() == 4 &&
+         (same_letters(base.substr(0, 3), "COM") || same_letters(base.substr(0, 3), "LPT")) &&
          base[3] >= '0' && base[3] <= '9';
 }
 

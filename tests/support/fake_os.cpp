@@ -57,8 +57,7 @@ std::vector<Call> FakeOs::file_requests() const {
     if (r.call != Call::write_stdout && r.call != Call::take_interrupt &&
         r.call != Call::command_text && r.call != Call::install_interrupt &&
         r.call != Call::restore_interrupt && r.call != Call::identity_of &&
-        r.call != Call::name_taken &&
-        r.call != Call::end_process) {
+        r.call != Call::name_taken && r.call != Call::end_process) {
       calls.push_back(r.call);
     }
   }
@@ -106,7 +105,8 @@ OpenAnswer FakeOs::open_file(const OpenName& name) {
   }
   if (!files.contains(*path)) {
     const auto slash = path->rfind('/');
-    const bool directory_exists = slash == std::string::npos || is_directory(path->substr(0, slash));
+    const bool directory_exists =
+        slash == std::string::npos || is_directory(path->substr(0, slash));
     return open_refused(directory_exists ? OS_FILE_NOT_FOUND : OS_PATH_NOT_FOUND);
   }
   const Handle handle{next_handle_++};

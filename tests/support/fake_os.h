@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/os_services.h"
 #include "driver/run.h"
+#include "host/os_services.h"
 
 namespace queltrix::testing {
 

@@ -1,0 +1,33 @@
+// The operating-system services on a Windows host.
+#pragma once
+
+#include "host/os_services.h"
+
+namespace queltrix {
+
+class WindowsServices final : public OsServices {
+ public:
+  // The arguments are not read: the command text is the raw command line.
+  WindowsServices(int argc, char** argv);
+
+  std::string command_text() override;
+  void write_stdout(const char* bytes, std::size_t count) override;
+  int read_stdin_byte() override;
+  std::uint8_t current_drive() override;
+  OpenAnswer open_file(const OpenName& name) override;
+  void raise_handle_limit(unsigned handles) override;
+  OpenAnswer open_device(std::string_view device) override;
+  SeekAnswer seek_to_end(Handle handle) override;
+  SeekAnswer seek_to_start(Handle handle) override;
+  ReadAnswer read(Handle handle, unsigned char* into, std::size_t room) override;
+  bool close(Handle handle) override;
+  std::optional<FileIdentity> identity_of(std::string_view written) override;
+  bool name_taken(std::string_view written) override;
+  bool rename(std::string_view current, std::string_view next) override;
+  void install_interrupt_handler() override;
+  void restore_interrupt_key() override;
+  bool take_interrupt_request() override;
+  [[noreturn]] void end_process(std::uint8_t status) override;
+};
+
+}  // namespace queltrix
