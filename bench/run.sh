@@ -93,3 +93,30 @@ print()
 for text, ratio, met in goals:
     print(f"{'met ' if met else 'MISSED'} {text}: {ratio:.2f}")
 PY
+
+# The Windows build under Wine, against a static Windows C program that does
+# nothing, both started by the same Wine with one server kept up.
+if command -v wine >/dev/null && command -v x86_64-w64-mingw32-gcc-posix >/dev/null; then
+  make -C "$top" windows >/dev/null
+  export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
+  setarch x86_64 -R wineboot -i >/dev/null 2>&1
+  wineserver -p </dev/null >/dev/null 2>&1
+  trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+  x86_64-w64-mingw32-gcc-posix -O2 -static -o nothing.exe nothing.c
+  cp "$top/build-windows/queltrix.exe" queltrix.exe
+  echo
+  hyper wine --warmup 20 --runs "${WINE_RUNS:-200}" \
+    -n 'static Windows C, does nothing (Wine)' 'wine nothing.exe' \
+    -n 'queltrix.exe, no match (Wine)' 'wine queltrix.exe NOTES.TXT'
+  python3 - <<'PY'
+import json
+results = {r["command"]: r["median"] * 1000 for r in json.load(open("wine.json"))["results"]}
+floor = results["static Windows C, does nothing (Wine)"]
+for command, median in results.items():
+    print(f"{command:45} {median:10.3f} {median / floor:11.2f}")
+ratio = results["queltrix.exe, no match (Wine)"] / floor
+print(f"{'met ' if ratio <= 1.15 else 'MISSED'} queltrix.exe within 1.15x of the Windows floor under Wine: {ratio:.2f}")
+PY
+else
+  echo "Windows figures skipped: needs wine and mingw-w64"
+fi
