@@ -32,7 +32,8 @@ struct FileEntry {
 // What the open learnt of the file that was read.
 struct ExaminedFile {
   FileIdentity identity;
-  std::uint64_t full_size = 0;  // 0 for a pass-through name, which has no size
+  std::uint64_t full_size = 0;
+  bool size_known = false;  // a pass-through name is read without a size
 };
 
 struct Run {
@@ -45,6 +46,8 @@ struct Run {
   std::unique_ptr<FileEntry> file_entry;
   // The file the header was read from, when it was read from a file.
   std::optional<ExaminedFile> examined;
+  // A record reached HEADER.
+  bool header_read = false;
 };
 
 inline constexpr std::uint8_t STATUS_RUN_ERROR = 32;

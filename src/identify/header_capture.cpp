@@ -93,7 +93,7 @@ void open_file(Run& run, const OpenName& name) {
     return;
   }
   entry.no_block_read = true;
-  run.examined = ExaminedFile{answer.identity, entry.full_size};
+  run.examined = ExaminedFile{answer.identity, entry.full_size, !entry.stream};
   run.area.INFILE.OPEN_STATE = OpenState::open_for_input;
 }
 
@@ -319,6 +319,7 @@ void CAPTURE_HEADER(Run& run) {
   READ_NEXT(run);
   if (run.area.INFILE.FILE_STATUS[0] == '0') {
     run.area.HEADER = run.area.IN_RECORD;
+    run.header_read = true;
   }
   CLOSE_FILE(run);
 }

@@ -1,5 +1,8 @@
 #include "rename/rename_file.h"
 
+#include <initializer_list>
+
+#include "driver/console.h"
 #include "rename/change_report.h"
 #include "rename/rename_request.h"
 
@@ -18,18 +21,66 @@ bool names_examined_file(Run& run) {
   return current && *current == run.examined->identity;
 }
 
+// A line of the dry run, joined into MSG_LINE like the report and written at
+// its full width.
+void write_dry_run_line(Run& run, std::initializer_list<std::string_view> pieces) {
+  DataArea& area = run.area;
+  area.STR_PTR = 1;
+  for (const std::string_view piece : pieces) {
+    join_text(area.MSG_LINE, area.STR_PTR, area.JOIN_COUNT, area.JOIN_ROOM, piece);
+  }
+  DISPLAY_LINE(run, area.MSG_LINE.data(), area.MSG_LINE.size());
+}
+
 }  // namespace
+
+RenameRefusal decide_rename(Run& run) {
+  if (!build_target_name(run.area)) {
+    return RenameRefusal::does_not_fit;
+  }
+  if (!names_examined_file(run)) {
+    return RenameRefusal::not_the_file_read;
+  }
+  return RenameRefusal::none;
+}
 
 void RENAME_FILE(Run& run) {
   DataArea& area = run.area;
-  const bool fits = build_target_name(area);
-  if (!fits || !names_examined_file(run)) {
+  if (decide_rename(run) != RenameRefusal::none) {
     area.RENAME_RESULT = RENAME_REFUSED;
     return;
   }
   SERVICE_CALL(run.os, area.RENAME_RESULT, area.RENAME_FUNCTION, area.RENAME_BLOCK);
   if (area.RENAME_RESULT == RENAME_DONE) {
     CHANGE_REPORT(run);
+  }
+}
+
+void report_dry_run(Run& run) {
+  DataArea& area = run.area;
+  RenameRefusal refusal = decide_rename(run);
+  const std::string_view current = used_text(area.RENAME_BLOCK.OLD_NAME);
+  const std::string_view next = used_text(area.RENAME_BLOCK.NEW_NAME);
+  if (refusal == RenameRefusal::none && run.os.name_taken(next)) {
+    refusal = RenameRefusal::name_taken;
+  }
+  area.RENAME_RESULT = refusal == RenameRefusal::none ? RENAME_DONE : RENAME_REFUSED;
+  switch (refusal) {
+    case RenameRefusal::none:
+      write_dry_run_line(run, {current, " would change to ", next});
+      DISPLAY_LINE(run, area.ONE_SPACE.data(), area.ONE_SPACE.size());
+      break;
+    case RenameRefusal::name_taken:
+      write_dry_run_line(run, {current, " would not change: ", next, " exists"});
+      break;
+    case RenameRefusal::does_not_fit:
+      write_dry_run_line(run,
+                         {current, " would not change: its new name does not fit 16 characters"});
+      break;
+    case RenameRefusal::not_the_file_read:
+      write_dry_run_line(run,
+                         {current, " would not change: it does not name the file that was read"});
+      break;
   }
 }
 

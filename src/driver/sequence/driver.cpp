@@ -1,8 +1,9 @@
 #include "driver/sequence/driver.h"
 
 #include "driver/console.h"
+#include "driver/sequence/run_effects.h"
 #include "identify/header_capture.h"
-#include "identify/signature_table.h"
+#include "identify/verdict.h"
 #include "rename/rename_file.h"
 
 namespace queltrix {
@@ -14,11 +15,34 @@ void start_up(Run& run) {
   prepare_data_area(run.area);
 }
 
-[[noreturn]] void identify_and_dispatch(Run& run) {
-  if (!try_signatures(run.area)) {
+void write_line(Run& run, const std::string& text) {
+  DISPLAY_LINE(run, text.data(), text.size());
+}
+
+// Why the file was or was not recognised, and whether a format that declares
+// its size is whole.
+void explain(Run& run, const Verdict& verdict) {
+  write_line(run, why_line(verdict, run.area.HEADER, run.header_read));
+  if (run.examined && run.examined->size_known) {
+    if (const auto size = size_line(verdict, run.area.HEADER, run.examined->full_size)) {
+      write_line(run, *size);
+    }
+  }
+}
+
+[[noreturn]] void identify_and_dispatch(Run& run, const RunEffects& effects) {
+  const Verdict verdict = identify_header(run.area, effects.extended);
+  if (effects.why) {
+    explain(run, verdict);
+  }
+  if (verdict.extension.empty()) {
     END_RUN(run, STATUS_NO_MATCH);
   }
-  RENAME_FILE(run);
+  if (effects.no_change) {
+    report_dry_run(run);
+  } else {
+    RENAME_FILE(run);
+  }
   END_RUN(run, run.area.RENAME_RESULT == RENAME_DONE ? STATUS_RENAMED : STATUS_RENAME_REFUSED);
 }
 
@@ -29,7 +53,7 @@ void RUN_PROGRAM(Run& run) {
   DISPLAY_LINE(run, run.area.BANNER.data(), run.area.BANNER.size());
   TAKE_ARGUMENT(run.COMMAND_TEXT, run.area.FILE_NAME);
   CAPTURE_HEADER(run);
-  identify_and_dispatch(run);
+  identify_and_dispatch(run, effects_of(run.options));
 }
 
 }  // namespace queltrix

@@ -1,0 +1,18 @@
+// What the option settings change in a run. Without an option group none is
+// on and the run is exactly the plain one.
+#pragma once
+
+#include "driver/command_line.h"
+
+namespace queltrix {
+
+struct RunEffects {
+  bool no_change = false;  // N: a dry run, no rename is ever asked for
+  bool why = false;        // W: say why a file was or was not recognised
+  bool extended = false;   // X: the extended table after the eight
+};
+
+// A letter's setting is on when its value is not 0.
+RunEffects effects_of(const OptionSettings& options);
+
+}  // namespace queltrix

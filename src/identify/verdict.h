@@ -1,0 +1,37 @@
+// What identification decided, and the lines that say why.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "driver/data_area.h"
+#include "identify/extended_table.h"
+
+namespace queltrix {
+
+struct Verdict {
+  std::string_view extension;  // empty: no match
+  Span span;                   // the positions that decided
+  bool still_image = false;    // matched an entry that gives no verdict at all
+};
+
+// The eight signatures; when none matches and the extended table is asked
+// for, its entries. A match puts its extension into NEW_EXT.
+Verdict identify_header(DataArea& area, bool extended);
+
+// Console lines are at most this long.
+inline constexpr std::size_t WHY_LINE_LIMIT = 79;
+
+// Which positions decided and their bytes in hex; for no match the first 12
+// bytes, or that the file is empty.
+std::string why_line(const Verdict& verdict, std::span<const char> header, bool record_read);
+
+// For formats that declare their own size: the declared size against the
+// file's real size. None for other formats.
+std::optional<std::string> size_line(const Verdict& verdict, std::span<const char> header,
+                                     std::uint64_t real_size);
+
+}  // namespace queltrix
