@@ -377,6 +377,18 @@ TEST_F(EndToEnd, RenameActsOnlyOnTheFileThatWasRead) {
                                                          {"SUBDIR/PICTUR.DA", "not a picture"}}));
 }
 
+TEST_F(EndToEnd, PassThroughNameCutTo16NamesAnotherFile) {
+  ONLY_ON_POSIX("a pass-through name is the host's own");
+  // The open takes the whole name, the rename its first 16 characters.
+  write_file("PI:ABCDEFGHIJKLMNOP", GIF);
+  write_file("PI:ABCDEFGHIJKLM", "another file");
+  const Outcome o = run({"PI:ABCDEFGHIJKLMNOP"});
+  EXPECT_EQ(o.out, BANNER);
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(files(), (std::map<std::string, std::string>{{"PI:ABCDEFGHIJKLMNOP", GIF},
+                                                         {"PI:ABCDEFGHIJKLM", "another file"}}));
+}
+
 TEST_F(EndToEnd, RenamedFileStaysInItsDirectory) {
   write_file("DIR/FILE.DAT", GIF);
   const Outcome o = run({"DIR/FILE.DAT"});
@@ -389,6 +401,54 @@ TEST_F(EndToEnd, RenamedFileStaysInItsDirectory) {
   EXPECT_EQ(up.out, BANNER + report_line("..\\UP.DAT changed to ..\\UP.GIF"));
   EXPECT_EQ(files(), (std::map<std::string, std::string>{
                          {"DIR/FILE.GIF", GIF}, {"UP.GIF", GIF}, {"WORK/x", ""}}));
+}
+
+// ---- option settings --------------------------------------------------------
+
+TEST_F(EndToEnd, DryRunChangesNothing) {
+  write_file("FOO.BAR", GIF);
+  write_file("TAKEN.DAT", GIF);
+  write_file("TAKEN.GIF", "older");
+  const auto before = files();
+  const Outcome would = run({"(+N)", "FOO.BAR"});
+  EXPECT_EQ(would.out, BANNER + report_line("FOO.BAR would change to FOO.GIF"));
+  EXPECT_EQ(would.status, 0);
+  const Outcome refused = run({"(+N)", "TAKEN.DAT"});
+  const std::string line = "TAKEN.DAT would not change: TAKEN.GIF exists";
+  EXPECT_EQ(refused.out, BANNER + line + std::string(79 - line.size(), ' ') + "\r\n");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(files(), before);
+}
+
+TEST_F(EndToEnd, WhyLinesBeforeTheReport) {
+  const std::string wav = "RIFF\x24\x01\x00\x00WAVEfmt "s + std::string(284, '\0');
+  write_file("SOUND.DAT", wav);
+  const Outcome o = run({"(+W)", "SOUND.DAT"});
+  EXPECT_EQ(o.out, BANNER + "Why: WAV, bytes 9-12 hold 57 41 56 45\r\n" +
+                       "Size: complete, 300 bytes as the header declares\r\n" +
+                       report_line("SOUND.DAT changed to SOUND.WAV"));
+  EXPECT_EQ(o.status, 0);
+  write_file("NOTES.TXT", std::string(100, 'n'));
+  EXPECT_EQ(
+      run({"(+W)", "NOTES.TXT"}).out,
+      BANNER +
+          "Why: no signature matches; bytes 1-12 hold 6E 6E 6E 6E 6E 6E 6E 6E 6E 6E 6E 6E\r\n");
+}
+
+TEST_F(EndToEnd, ExtendedTableInEveryCombination) {
+  const std::string gz = "\x1F\x8B\x08"s + std::string(200, '\0');
+  write_file("FILE0001.CHK", gz);
+  const Outcome plain = run({"FILE0001.CHK"});
+  EXPECT_EQ(plain.out, BANNER);
+  EXPECT_EQ(plain.status, 1);
+  const Outcome all = run({"(+N+W+X)", "FILE0001.CHK"});
+  EXPECT_EQ(all.out, BANNER + "Why: GZ, bytes 1-3 hold 1F 8B 08\r\n" +
+                         report_line("FILE0001.CHK would change to FILE0001.GZ"));
+  const Outcome grouped = run({"(+X)", "(+W)", "FILE0001.CHK"});
+  EXPECT_EQ(grouped.out, BANNER + "Why: GZ, bytes 1-3 hold 1F 8B 08\r\n" +
+                             report_line("FILE0001.CHK changed to FILE0001.GZ"));
+  EXPECT_EQ(grouped.status, 0);
+  EXPECT_EQ(files(), (std::map<std::string, std::string>{{"FILE0001.GZ", gz}}));
 }
 
 // ---- Windows under Wine ----------------------------------------------------

@@ -171,6 +171,31 @@ TEST(RenameFile, RenamesOnlyTheFileThatWasRead) {
   EXPECT_TRUE(console.os.files.contains("CON"));
 }
 
+TEST(RenameFile, ComparesTheFileItselfNotItsName) {
+  // A pass-through name opens 65 characters and renames 16: here the 16 name
+  // another file, which must not be renamed.
+  WholeRun prefix;
+  prefix.os.files["PI:ABCDEFGHIJKLMNOP"] = GIF_CONTENT;
+  prefix.os.files["PI:ABCDEFGHIJKLM"] = "another file";
+  prefix.start("PI:ABCDEFGHIJKLMNOP");
+  EXPECT_EQ(prefix.status, STATUS_RENAME_REFUSED);
+  EXPECT_EQ(prefix.os.count(Call::rename), 0u);
+  EXPECT_EQ(prefix.os.files.size(), 2u);
+
+  // Another file put under the name after the read is not renamed either.
+  WholeRun replaced;
+  replaced.os.files["FOO.BAR"] = GIF_CONTENT;
+  replaced.os.on_request = [](FakeOs& os, const testing::Request& request) {
+    if (request.call == Call::close) {
+      os.replace_file("FOO.BAR", "written meanwhile");
+    }
+  };
+  replaced.start("FOO.BAR");
+  EXPECT_EQ(replaced.status, STATUS_RENAME_REFUSED);
+  EXPECT_EQ(replaced.os.count(Call::rename), 0u);
+  EXPECT_EQ(replaced.os.files["FOO.BAR"], "written meanwhile");
+}
+
 TEST(RenameFile, NameThatDoesNotFitIsRefusedWithoutARequest) {
   WholeRun r;
   r.os.files["/A/B/CDEFGHIJ"] = GIF_CONTENT;

@@ -51,6 +51,11 @@ std::size_t FakeOs::count(Call call) const {
       requests.begin(), requests.end(), [call](const Request& r) { return r.call == call; }));
 }
 
+void FakeOs::replace_file(const std::string& path, std::string content) {
+  files[path] = std::move(content);
+  indexes_.erase(path);
+}
+
 std::vector<Call> FakeOs::file_requests() const {
   std::vector<Call> calls;
   for (const Request& r : requests) {

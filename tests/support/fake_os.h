@@ -74,6 +74,8 @@ class FakeOs final : public OsServices {
   std::map<Handle, std::string> open_handles;  // handle to host path
 
   std::size_t count(Call call) const;
+  // Another file takes the name: same path, new identity.
+  void replace_file(const std::string& path, std::string content);
   // Requests to files and devices: no console writes, interrupt handling or process end.
   std::vector<Call> file_requests() const;
 
