@@ -1,15 +1,18 @@
 // The whole run over the host double, with any command text, any file content
 // and size and any answer from any request. Input: six control bytes, a
-// length byte, the command text, then the file's content.
+// length byte, the command text, then the file's content. The top bits of the
+// sixth byte put an option group of N, W and X in front of the command text.
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "driver/sequence/run_effects.h"
 #include "fuzz_check.h"
 #include "identify/header_capture.h"
 #include "identify/name_rules.h"
+#include "identify/signature_table.h"
 #include "support/fake_os.h"
 
 using namespace queltrix;
@@ -68,6 +71,32 @@ bool is_error_message(const std::string& text) {
          std::all_of(text.end() - 3, text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// Every console line the run wrote is at most 79 characters and ends in CR LF:
+// each item write is followed by the line end. The run-error message and the
+// console echo are the only other writers.
+bool lines_fit_the_console(const testing::FakeOs& os) {
+  static const std::string ERROR_PREFIX = "\r\nRun time error number: ";
+  const auto& r = os.requests;
+  for (std::size_t i = 0; i < r.size(); ++i) {
+    if (r[i].call != Call::write_stdout) {
+      continue;
+    }
+    const std::string& text = r[i].text;
+    if (text == "\r\n" || text == "\n" || text == ERROR_PREFIX) {
+      continue;
+    }
+    if (i > 0 && r[i - 1].call == Call::write_stdout && r[i - 1].text == ERROR_PREFIX) {
+      continue;  // the three digits
+    }
+    const bool line_end_follows =
+        i + 1 < r.size() && r[i + 1].call == Call::write_stdout && r[i + 1].text == "\r\n";
+    if (text.size() > 79 || !line_end_follows) {
+      return false;
+    }
+  }
+  return true;
+}
+
 std::vector<std::string> contents(const testing::FakeOs& os) {
   std::vector<std::string> all;
   for (const auto& [path, content] : os.files) {
@@ -84,8 +113,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t more = byte_at(data, size, 5);
   const std::size_t command_length = std::min<std::size_t>(byte_at(data, size, 6), 200);
   const std::size_t command_end = std::min(size, 7 + command_length);
-  const std::string command(reinterpret_cast<const char*>(data) + std::min<std::size_t>(7, size),
-                            command_end - std::min<std::size_t>(7, size));
+  const std::string drawn(reinterpret_cast<const char*>(data) + std::min<std::size_t>(7, size),
+                          command_end - std::min<std::size_t>(7, size));
+  std::string group;
+  for (const auto& [bit, letter] : {std::pair{0x20, "+N"}, {0x40, "+W"}, {0x80, "+X"}}) {
+    if (more & bit) {
+      group += letter;
+    }
+  }
+  const std::string command = group.empty() ? drawn : " (" + group + ")" + drawn;
   const std::string content(reinterpret_cast<const char*>(data) + command_end, size - command_end);
 
   testing::FakeOs os;
@@ -128,10 +164,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   queltrix::Run run(os);
   const std::uint8_t status = testing::run_to_end(run);
 
-  // Exactly one of the five endings, with only the lines it allows.
   const std::size_t renames = os.count(Call::rename);
   FUZZ_CHECK(renames <= 1);
   FUZZ_CHECK(os.open_handles.empty());
+  FUZZ_CHECK(status == 0 || status == 1 || status == 2 || status == 32 || status == 150);
+  FUZZ_CHECK(lines_fit_the_console(os));
+
+  // The extended table never changes a verdict of the eight (the ordinary
+  // endings all come after the identification).
+  DataArea eight = run.area;
+  const Signature* signature = status <= 2 ? try_signatures(eight) : nullptr;
+  if (signature != nullptr) {
+    FUZZ_CHECK(used_text(run.area.NEW_EXT) == signature->extension);
+  }
+  const RunEffects effects = effects_of(run.options);
+  if (effects.no_change) {
+    FUZZ_CHECK(renames == 0);
+  }
+  if (!target_appears) {
+    FUZZ_CHECK(contents(os) == before && os.files.size() == paths_before);
+  }
+  if (effects.no_change || effects.why) {
+    return 0;  // their lines are checked above; the rest holds for plain runs
+  }
+
+  // Exactly one of the five endings, with only the lines it allows.
   const std::string& out = os.stdout_bytes;
   std::string after = out.starts_with(BANNER) ? out.substr(BANNER.size()) : "";
   if (after.starts_with(CONSOLE_ECHO)) {

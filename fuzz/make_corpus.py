@@ -46,6 +46,13 @@ runs.update({
     "interrupted": run_input(0x01, " FOO.BAR", gif, interrupt=9),
     "read_fails": run_input(0x09, " FOO.BAR", gif),
     "close_fails": run_input(0x11, " FOO.BAR", gif),
+    # Option groups: N 0x20, W 0x40, X 0x80 in the sixth byte.
+    "dry_run": run_input(0x01, " FOO.BAR", gif, more=0x20),
+    "why_bmp": run_input(0x01, " FILE.CHK", b"BM\x96\x00\x00\x00" + bytes(100), more=0x40),
+    "extended_gz": run_input(0x01, " FILE.CHK", b"\x1f\x8b\x08" + bytes(100), more=0xE0),
+    "extended_html": run_input(0x01, " PAGE.DAT", b"\xef\xbb\xbf\n<!DOCTYPE html>" + bytes(80), more=0xC0),
+    "why_zip": run_input(0x01, " A.CHK", b"PK\x03\x04\x14\x00\x00\x00" + bytes(100), more=0x40),
+    "typed_group": run_input(0x01, " (+N,+W) FOO.BAR", gif),
 })
 
 for target, seeds in {
