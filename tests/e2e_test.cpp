@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -309,6 +310,15 @@ TEST_F(EndToEnd, FilesThatAreNotRegularFiles) {
     EXPECT_EQ(o.status, 32) << name;
   }
   ::close(listener);
+}
+
+TEST_F(EndToEnd, DeviceNodeWithoutADriverIsNotAFile) {
+  ONLY_ON_POSIX("device nodes");
+  // Major 240 is for local use: no driver serves it, and the open says so.
+  if (::mknod((dir / "NODRIVER").c_str(), S_IFCHR | 0600, makedev(240, 0)) != 0) {
+    GTEST_SKIP() << "cannot make a device node here";
+  }
+  EXPECT_EQ(run({"NODRIVER"}).out, error_line("065"));
 }
 
 TEST_F(EndToEnd, LettersAreMatchedAsTyped) {

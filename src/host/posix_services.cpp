@@ -163,8 +163,14 @@ OpenAnswer PosixServices::open_file(const OpenName& name) {
   if (fd < 0) {
     return open_refused(open_error(errno, *path));
   }
+  // Only a regular file is read. A type check that fails is a failure to
+  // open like any other, not a refusal of access.
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return open_refused(OS_GENERAL_FAILURE);
+  }
+  if (!S_ISREG(st.st_mode)) {
     ::close(fd);
     return open_refused(OS_ACCESS_DENIED);
   }

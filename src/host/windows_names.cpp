@@ -67,6 +67,26 @@ bool names_windows_device(std::string_view path) {
          base[3] >= '0' && base[3] <= '9';
 }
 
+std::uint16_t windows_open_error(std::uint32_t code) {
+  switch (code) {
+    case OS_FILE_NOT_FOUND:
+    case OS_PATH_NOT_FOUND:
+    case OS_TOO_MANY_OPEN_FILES:
+    case OS_ACCESS_DENIED:
+    case OS_WRITE_PROTECTED:
+    case OS_DRIVE_NOT_READY:
+    case OS_SHARING_VIOLATION:
+    case OS_CANNOT_MAKE_ENTRY:
+    case OS_CRITICAL_ERROR_FAIL:
+    case OS_OPEN_FAILED:
+    case OS_INVALID_HANDLE:
+    case OS_NAME_TOO_LONG:
+      return static_cast<std::uint16_t>(code);
+    default:
+      return OS_GENERAL_FAILURE;
+  }
+}
+
 std::string windows_open_text(const OpenName& name) {
   if (name.as_it_stands || name.drive_written) {
     return name.typed_form;

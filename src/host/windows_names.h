@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,10 @@ std::string command_text_from(std::u16string_view text, OemByte oem_byte);
 // whatever its extension or directory: CON, PRN, AUX, NUL, COM0-COM9,
 // LPT0-LPT9, CONIN$, CONOUT$.
 bool names_windows_device(std::string_view path);
+
+// The code the open reports for a Windows error code: the codes of the error
+// table are Windows's own and pass through; any other is a general failure.
+std::uint16_t windows_open_error(std::uint32_t code);
 
 // The name the open hands to Windows: the path relative to the current
 // directory when no drive was written, else the name with its drive.

@@ -53,27 +53,6 @@ unsigned char oem_byte(char16_t unit) {
   return static_cast<unsigned char>(bytes[0]);
 }
 
-// Windows error codes already are the codes of the error table.
-std::uint16_t open_error(DWORD code) {
-  switch (code) {
-    case OS_FILE_NOT_FOUND:
-    case OS_PATH_NOT_FOUND:
-    case OS_TOO_MANY_OPEN_FILES:
-    case OS_ACCESS_DENIED:
-    case OS_WRITE_PROTECTED:
-    case OS_DRIVE_NOT_READY:
-    case OS_SHARING_VIOLATION:
-    case OS_CANNOT_MAKE_ENTRY:
-    case OS_CRITICAL_ERROR_FAIL:
-    case OS_OPEN_FAILED:
-    case OS_INVALID_HANDLE:
-    case OS_NAME_TOO_LONG:
-      return static_cast<std::uint16_t>(code);
-    default:
-      return OS_GENERAL_FAILURE;
-  }
-}
-
 bool drive_exists(char letter) {
   const wchar_t root[] = {static_cast<wchar_t>(letter), L':', L'\\', L'\0'};
   return ::GetDriveTypeW(root) != DRIVE_NO_ROOT_DIR;
@@ -139,12 +118,14 @@ OpenAnswer WindowsServices::open_file(const OpenName& name) {
     }
   }
   // Read-only, deny-write: a file another program holds open for writing is
-  // a sharing violation.
-  const HANDLE file =
-      ::CreateFileW(widened(windows_open_text(name)).c_str(), GENERIC_READ, FILE_SHARE_READ,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // a sharing violation. Others may still rename the file while it is read
+  // here (its handle stays good), so that of two runs on one file at the
+  // same moment one renames it, instead of each refusing the other.
+  const HANDLE file = ::CreateFileW(widened(windows_open_text(name)).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    return open_refused(open_error(::GetLastError()));
+    return open_refused(windows_open_error(::GetLastError()));
   }
   BY_HANDLE_FILE_INFORMATION info{};
   if (::GetFileType(file) != FILE_TYPE_DISK) {

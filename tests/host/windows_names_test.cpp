@@ -6,6 +6,9 @@
 
 #include <string>
 
+#include "driver/sequence/driver.h"
+#include "support/fake_os.h"
+
 namespace queltrix {
 namespace {
 
@@ -71,6 +74,50 @@ TEST(WindowsOpenText, RelativeUnlessADriveWasWritten) {
   EXPECT_EQ(windows_open_text({"C:FOO.DAT", "C:foo.dat", false, false}), "foo.dat");
   EXPECT_EQ(windows_open_text({"D:\\X.Y", "D:\\x.y", false, true}), "D:\\x.y");
   EXPECT_EQ(windows_open_text({"PI:ANY", "pi:any", true, false}), "pi:any");
+}
+
+// Each Windows error code the open can answer, injected through the double,
+// ends the run with the error number of the table; every other code with 024.
+TEST(WindowsOpenErrors, EndTheRunWithTheTablesNumber) {
+  const std::pair<std::uint32_t, std::string> cases[] = {
+      {2, "013"},   {3, "009"},   {4, "014"},   {5, "065"},    {19, "030"},
+      {21, "033"},  {32, "065"},  {82, "009"},  {83, "065"},   {110, "013"},
+      {128, "065"}, {206, "004"}, {1, "024"},   {6, "024"},    {15, "024"},
+      {87, "024"},  {123, "024"}, {161, "024"}, {1920, "024"}, {0xFFFFFFFF, "024"},
+  };
+  for (const auto& [code, digits] : cases) {
+    testing::FakeOs os;
+    os.command = " FOO.BAR";
+    os.files["FOO.BAR"] = "GIF89a" + std::string(100, '\0');
+    os.open_errors = {windows_open_error(code), windows_open_error(code)};
+    queltrix::Run run(os);
+    EXPECT_EQ(testing::run_to_end(run), STATUS_RUN_ERROR) << code;
+    EXPECT_TRUE(os.stdout_bytes.ends_with("Run time error number: " + digits)) << code;
+    EXPECT_TRUE(os.files.contains("FOO.BAR")) << code;
+  }
+}
+
+// The same run over the double with each later request failing: the
+// outcomes do not depend on the host side.
+TEST(WindowsOpenErrors, LaterRequestsFailAlikeOnEveryHost) {
+  const std::pair<void (*)(testing::FakeOs&), std::string> cases[] = {
+      {[](testing::FakeOs& os) { os.seek_to_end_fails = true; }, "024"},
+      {[](testing::FakeOs& os) { os.seek_to_start_fails = true; }, "024"},
+      {[](testing::FakeOs& os) { os.read_fails = true; }, "024"},
+      {[](testing::FakeOs& os) { os.read_shortfall = 10; }, "024"},
+      {[](testing::FakeOs& os) { os.close_fails = true; }, "023"},
+  };
+  for (const auto& [inject, digits] : cases) {
+    testing::FakeOs os;
+    os.command = " FOO.BAR";
+    os.files["FOO.BAR"] = "GIF89a" + std::string(100, '\0');
+    inject(os);
+    queltrix::Run run(os);
+    EXPECT_EQ(testing::run_to_end(run), STATUS_RUN_ERROR);
+    EXPECT_TRUE(os.stdout_bytes.ends_with("Run time error number: " + digits)) << digits;
+    EXPECT_EQ(os.files.size(), 1u);
+    EXPECT_TRUE(os.files.contains("FOO.BAR"));
+  }
 }
 
 }  // namespace

@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# Makes each request of a real run fail in turn (strace's fault injection) and
+# checks the outcome: the error number of the program's table, the quiet
+# refusal, or a run that goes on; and in every case the files: the picture's
+# bytes under exactly one of its two names, and nothing else in the directory.
+set -u
+program=$(realpath "$1")
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+cases=0
+gif=$(printf 'GIF89a'; head -c 200 /dev/zero | tr '\0' 'g')
+
+case_failed=0
+fail() {
+  echo "FAILED: $*"
+  case_failed=1
+}
+
+banner=$'QUELTRIX version 1.0 Made by the QUELTRIX team 2026\r\n'
+report=$'FOO.BAR changed to FOO.GIF                                                     \r\n \r\n'
+
+# check NAME OUTCOME INJECTION...: runs the program on FOO.BAR (a GIF) with
+# the given strace injections. OUTCOME: renamed, refused, nomatch, or a
+# three-digit error number.
+check() {
+  local label=$1 outcome=$2
+  shift 2
+  cases=$((cases + 1))
+  local dir="$scratch/case$cases"
+  mkdir "$dir"
+  printf '%s' "$gif" >"$dir/FOO.BAR"
+  local injections=() traced=""
+  for spec in "$@"; do
+    injections+=(-e "inject=$spec")
+    traced+=${traced:+,}${spec%%:*}  # a fault is injected only into a traced request
+  done
+  case_failed=0
+  local out status
+  out=$(cd "$dir" && strace -f -qq -o /dev/null -e "trace=$traced" "${injections[@]}" "$program" FOO.BAR; echo "=$?")
+  status=${out##*=}
+  out=${out%=*}
+  local expected_out expected_status expected_name
+  case $outcome in
+    renamed) expected_out=$banner$report expected_status=0 expected_name=FOO.GIF ;;
+    refused) expected_out=$banner expected_status=2 expected_name=FOO.BAR ;;
+    renamed_quietly) expected_out=any expected_status=0 expected_name=FOO.GIF ;;
+    *) expected_out="$banner"$'\r\n'"Run time error number: $outcome" expected_status=32 expected_name=FOO.BAR ;;
+  esac
+  [ "$status" = "$expected_status" ] || fail "$label: exit status $status, expected $expected_status"
+  [ "$expected_out" = any ] || [ "$out" = "$expected_out" ] ||
+    fail "$label: output $(printf '%q' "$out")"
+  local left
+  left=$(cd "$dir" && ls -A)
+  [ "$left" = "$expected_name" ] || fail "$label: the directory holds '$(echo $left)', expected $expected_name"
+  [ -f "$dir/$expected_name" ] && [ "$(cat "$dir/$expected_name")" = "$gif" ] ||
+    fail "$label: the bytes of $expected_name changed"
+  failures=$((failures + case_failed))
+}
+
+# The open of the file: its first openat.
+for e in ENOENT:013 ENOTDIR:009 EACCES:065 EPERM:065 ENAMETOOLONG:004 EROFS:030 ENXIO:033 \
+  ENODEV:033 ENOMEDIUM:033 EIO:024 ENOMEM:024 ELOOP:024 EINTR:024 EOVERFLOW:024; do
+  check "open ${e%:*}" "${e#*:}" "openat:error=${e%:*}:when=1"
+done
+# The same answers at a device node are no medium of a file: a node that no
+# driver serves is not a file this program reads.
+for e in ENXIO ENODEV ENOMEDIUM; do
+  cases=$((cases + 1))
+  out=$(cd "$scratch" && strace -f -qq -o /dev/null -e trace=openat -e "inject=openat:error=$e:when=1" \
+    "$program" /dev/null; echo "=$?")
+  [ "$out" = "$banner"$'\r\n'"Run time error number: 065=32" ] ||
+    { echo "FAILED: device node $e: $(printf '%q' "$out")"; failures=$((failures + 1)); }
+done
+# Too many open files: the limit is raised and the open repeated once.
+check "open EMFILE once" renamed openat:error=EMFILE:when=1
+check "open ENFILE once" renamed openat:error=ENFILE:when=1
+check "open EMFILE twice" 014 openat:error=EMFILE:when=1+
+check "open EMFILE, raising the limit fails" 014 openat:error=EMFILE:when=1+ prlimit64:error=EPERM
+# The type check after the open, then the look at the name before the rename.
+for e in EIO ENOMEM EOVERFLOW; do
+  check "type check $e" 024 "newfstatat:error=$e:when=1"
+  check "identity look $e" refused "newfstatat:error=$e:when=2"
+done
+# The lock: a writer's lock refuses, a file system without locks reads on.
+check "lock EAGAIN" 065 fcntl:error=EAGAIN:when=1
+check "lock EACCES" 065 fcntl:error=EACCES:when=1
+check "lock ENOLCK" renamed fcntl:error=ENOLCK:when=1
+check "lock EINVAL, classic lock taken" renamed fcntl:error=EINVAL:when=1
+check "lock EINVAL both kinds" renamed fcntl:error=EINVAL:when=1+
+# Each move of the file position, the read, the close.
+for e in EIO EINVAL ESPIPE EOVERFLOW; do
+  check "seek to the end $e" 024 "lseek:error=$e:when=1"
+  check "seek to the start $e" 024 "lseek:error=$e:when=2"
+done
+for e in EIO EAGAIN ENOMEM EISDIR EFAULT; do
+  check "read $e" 024 "read:error=$e:when=1"
+done
+check "read EINTR once" renamed read:error=EINTR:when=1
+for e in EIO EINTR ENOSPC EDQUOT; do
+  check "close $e" 023 "close:error=$e:when=1"
+done
+# The rename refuses quietly; a file system that cannot refuse a replacing
+# rename gets a hard link, then the old name's removal.
+for e in EEXIST EACCES EPERM EROFS EBUSY EXDEV ENOSPC EIO ENOMEM EINTR EMLINK ENOTDIR; do
+  check "rename $e" refused "renameat2:error=$e:when=1"
+done
+for e in ENOSYS EINVAL; do
+  check "rename $e: link and unlink" renamed "renameat2:error=$e"
+  for l in EPERM EXDEV EEXIST EACCES EIO ENOSPC EMLINK EROFS; do
+    check "rename $e, link $l" refused "renameat2:error=$e" "link:error=$l"
+  done
+  for u in EIO EACCES EPERM EBUSY EROFS; do
+    check "rename $e, unlink $u" refused "renameat2:error=$e" "unlink:error=$u:when=1"
+  done
+done
+# Standard output: a failed write changes nothing else.
+for e in EPIPE EIO ENOSPC EAGAIN EBADF; do
+  check "banner write $e" renamed_quietly "write:error=$e:when=1"
+  check "report write $e" renamed_quietly "write:error=$e:when=3"
+  check "every write $e" renamed_quietly "write:error=$e:when=1+"
+done
+
+echo "$cases cases injected"
+echo "$((cases - failures)) passed, $failures failed"
+exit $((failures > 0))
