@@ -25,6 +25,8 @@ gcc -O2 -static -o nothing-static nothing.c
 head -c 300 /dev/zero | tr '\0' 't' >NOTES.TXT
 { printf 'GIF89a'; head -c 200 /dev/zero; } >PICTURE.GIF
 cp PICTURE.GIF master.gif
+# A gzip file, known only to the extended table, that already has its name.
+{ printf '\037\213\010'; head -c 200 /dev/zero; } >DATA.GZ
 mkdir master
 python3 - <<'PY'
 import os
@@ -49,6 +51,7 @@ hyper single --warmup 100 --runs "$runs" \
   -n 'static C, does nothing' './nothing-static' \
   -n 'queltrix, no match' "$program NOTES.TXT" \
   -n 'queltrix, refused rename' "$program PICTURE.GIF" \
+  -n 'queltrix (+W+X), extended match' "$program (+W+X) DATA.GZ" \
   -n 'file --brief --extension' 'file --brief --extension NOTES.TXT' \
   -n 'file --brief --mime-type' 'file --brief --mime-type NOTES.TXT'
 hyper rename --warmup 20 --runs "$((runs / 4))" --prepare "bash -c 'cp master.gif FOO.BAR; rm -f FOO.GIF'" \

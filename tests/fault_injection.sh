@@ -31,9 +31,9 @@ check() {
   mkdir "$dir"
   printf '%s' "$gif" >"$dir/FOO.BAR"
   local injections=() traced=""
-  for spec in "$@"; do
-    injections+=(-e "inject=$spec")
-    traced+=${traced:+,}${spec%%:*}  # a fault is injected only into a traced request
+  for injection in "$@"; do
+    injections+=(-e "inject=$injection")
+    traced+=${traced:+,}${injection%%:*}  # a fault is injected only into a traced request
   done
   case_failed=0
   local out status

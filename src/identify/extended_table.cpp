@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "driver/fields.h"
+
 namespace queltrix {
 namespace {
 
@@ -95,10 +97,6 @@ const ExtendedEntry EXTENDED_TABLE[] = {
     bytes("XML", {1, "\xFE\xFF\0<\0?\0x\0m\0l"sv}),
 };
 
-char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 std::string_view text_of(std::span<const char> header) {
   return {header.data(), header.size()};
 }
@@ -124,7 +122,7 @@ Span joined(Span a, Span b) {
 bool starts_without_case(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() &&
          std::equal(prefix.begin(), prefix.end(), text.begin(),
-                    [](char p, char t) { return upper(p) == upper(t); });
+                    [](char p, char t) { return upper_case(p) == upper_case(t); });
 }
 
 Span match(const ExtendedEntry& entry, std::span<const char> header) {
