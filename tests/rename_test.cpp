@@ -131,7 +131,7 @@ TEST(ChangeReport, LineIsTheJoinAtFullWidthThenOneSpaceLine) {
     queltrix::Run run(os);
     run.area = area_for(file_name);
     ASSERT_TRUE(build_target_name(run.area));
-    CHANGE_REPORT(run);
+    write_change_report(run);
     EXPECT_EQ(os.stdout_bytes, text + std::string(79 - text.size(), ' ') + "\r\n \r\n");
     EXPECT_EQ(os.count(Call::write_stdout), 4u);
   }

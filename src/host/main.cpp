@@ -12,5 +12,5 @@ using HostServices = queltrix::PosixServices;
 int main(int argc, char** argv) {
   HostServices os(argc, argv);
   queltrix::Run run(os);
-  queltrix::RUN_PROGRAM(run);
+  queltrix::run_program(run);
 }

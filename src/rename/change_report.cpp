@@ -4,7 +4,7 @@
 
 namespace queltrix {
 
-void CHANGE_REPORT(Run& run) {
+void write_change_report(Run& run) {
   DataArea& area = run.area;
   area.STR_PTR = 1;
   for (const std::string_view piece :

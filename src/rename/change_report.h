@@ -7,6 +7,6 @@ namespace queltrix {
 
 // Joins "<old> changed to <new>" into MSG_LINE, writes it at its full 79
 // characters, then a line of one space.
-void CHANGE_REPORT(Run& run);
+void write_change_report(Run& run);
 
 }  // namespace queltrix

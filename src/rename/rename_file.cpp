@@ -52,7 +52,7 @@ void RENAME_FILE(Run& run) {
   }
   SERVICE_CALL(run.os, area.RENAME_RESULT, area.RENAME_FUNCTION, area.RENAME_BLOCK);
   if (area.RENAME_RESULT == RENAME_DONE) {
-    CHANGE_REPORT(run);
+    write_change_report(run);
   }
 }
 

@@ -229,7 +229,7 @@ void FakeOs::end_process(std::uint8_t status) {
 
 std::uint8_t run_to_end(Run& run) {
   try {
-    RUN_PROGRAM(run);
+    run_program(run);
   } catch (const ProcessEnded& ended) {
     return ended.status;
   }

@@ -48,7 +48,7 @@ void explain(Run& run, const Verdict& verdict) {
 
 }  // namespace
 
-void RUN_PROGRAM(Run& run) {
+void run_program(Run& run) {
   start_up(run);
   DISPLAY_LINE(run, run.area.BANNER.data(), run.area.BANNER.size());
   TAKE_ARGUMENT(run.COMMAND_TEXT, run.area.FILE_NAME);

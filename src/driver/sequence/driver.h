@@ -13,6 +13,6 @@ inline constexpr std::uint8_t STATUS_NO_MATCH = 1;
 inline constexpr std::uint8_t STATUS_RENAME_REFUSED = 2;
 
 // One whole run; every way out of it ends the process through END_RUN.
-[[noreturn]] void RUN_PROGRAM(Run& run);
+[[noreturn]] void run_program(Run& run);
 
 }  // namespace queltrix
