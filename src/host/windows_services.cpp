@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "host/windows_names.h"
 
@@ -214,16 +216,42 @@ bool WindowsServices::name_taken(std::string_view written) {
   return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
 }
 
-// MoveFileExW with neither replacing nor copying: a file of the new name is
-// never replaced and another volume is refused. The look first catches the
+// The rename is made on a handle to the file that asks for delete access and
+// shares none: while one run renames a file, another run's rename of it
+// fails at its open, so of two runs at the same moment only one can rename
+// (a rename by name could find the file already moved by the other and, on
+// Wine, report the move onto itself as done). Replacing is never asked for,
+// and a rename to another volume is refused. The look first catches the
 // file itself under other letters (pic.gif for PIC.GIF), which Windows would
 // rename and Wine reports as done without doing; a name taken between the
-// look and the move is still refused by the move.
+// look and the rename is still refused by the rename.
 bool WindowsServices::rename(std::string_view current, std::string_view next) {
-  if (current.empty() || names_windows_device(current) || name_taken(next)) {
+  if (current.empty() || next.empty() || names_windows_device(current) || name_taken(next)) {
     return false;
   }
-  return ::MoveFileExW(widened(current).c_str(), widened(next).c_str(), 0) != 0;
+  const HANDLE file = ::CreateFileW(widened(current).c_str(), DELETE | SYNCHRONIZE, FILE_SHARE_READ,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  // The new name as the file system takes it: a full path in NT form.
+  wchar_t full[MAX_PATH + 1] = {};
+  const DWORD length = ::GetFullPathNameW(widened(next).c_str(), MAX_PATH + 1, full, nullptr);
+  bool renamed = false;
+  if (length > 0 && length <= MAX_PATH) {
+    const std::wstring target = std::wstring(L"\\??\\") + full;
+    const std::size_t name_bytes = target.size() * sizeof(wchar_t);
+    std::vector<unsigned char> block(sizeof(FILE_RENAME_INFO) + name_bytes);
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(block.data());
+    info->ReplaceIfExists = FALSE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(name_bytes);
+    std::memcpy(info->FileName, target.data(), name_bytes);
+    renamed = ::SetFileInformationByHandle(file, FileRenameInfo, info,
+                                           static_cast<DWORD>(block.size())) != 0;
+  }
+  ::CloseHandle(file);
+  return renamed;
 }
 
 void WindowsServices::install_interrupt_handler() {
