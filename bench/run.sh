@@ -103,7 +103,8 @@ if command -v wine >/dev/null && command -v x86_64-w64-mingw32-gcc-posix >/dev/n
   make -C "$top" windows >/dev/null
   export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
   setarch x86_64 -R wineboot -i >/dev/null 2>&1
-  wineserver -p </dev/null >/dev/null 2>&1
+  wineserver -w
+  wineserver -p </dev/null >/dev/null 2>&1 || true  # one server kept up for all the runs
   trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
   x86_64-w64-mingw32-gcc-posix -O2 -static -o nothing.exe nothing.c
   cp "$top/build-windows/queltrix.exe" queltrix.exe
