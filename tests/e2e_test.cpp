@@ -601,7 +601,7 @@ TEST_F(EndToEnd, WindowsInterruptKeyEndsTheRunAtTheNextCheckpoint) {
   // The program now waits for its console line; Wine turns SIGINT into
   // CTRL_C_EVENT for the console control handler.
   ::kill(pid, SIGINT);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   const std::string line = "GIF89a\n";
   ASSERT_EQ(::write(in[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
   ::close(in[1]);
