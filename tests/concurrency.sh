@@ -103,13 +103,42 @@ if [ "${#program[@]}" = 1 ]; then
     printf '%s' "$gif" >FOO.BAR
     # A run takes a few hundred microseconds: kill it anywhere from its
     # start to its end.
-    (timeout -s KILL "0.000$(printf '%03d' $((RANDOM % 700 + 1)))" "${program[@]}" FOO.BAR >/dev/null) 2>/dev/null
+    (timeout -s KILL "0.00$(printf '%04d' $((RANDOM % 1500 + 1)))" "${program[@]}" FOO.BAR >/dev/null
+      true) 2>/dev/null
     runs=$((runs + 1))
     state=$(inventory | cut -d= -f1 | tr '\n' ' ')
     seen["killed: $state"]=$((${seen["killed: $state"]:-0} + 1))
     case "$(inventory)" in
       "FOO.BAR=$gif" | "FOO.GIF=$gif") ;;
       *) fail "killed, round $round: $state" ;;
+    esac
+  done
+fi
+
+if [ "${#program[@]}" = 1 ] && command -v strace >/dev/null; then
+  echo "== killed at random moments on the link-and-unlink fallback, $((rounds / 2)) rounds"
+  for round in $(seq "$((rounds / 2))"); do
+    dir="$scratch/fallback$round"
+    mkdir "$dir" && cd "$dir" || exit 1
+    printf '%s' "$gif" >FOO.BAR
+    # A file system that cannot refuse a replacing rename, made so by strace.
+    strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:error=ENOSYS \
+      "${program[@]}" FOO.BAR >/dev/null &
+    tracer=$!
+    sleep "0.00$((RANDOM % 10))$((RANDOM % 10))"
+    # The run is strace's child; builtins only, so the kill comes at once.
+    child=""
+    read -r child _ <"/proc/$tracer/task/$tracer/children" 2>/dev/null
+    [ -n "$child" ] && kill -KILL "$child" 2>/dev/null
+    wait "$tracer" 2>/dev/null
+    runs=$((runs + 1))
+    state=$(inventory | cut -d= -f1 | tr '\n' ' ')
+    seen["killed on the fallback: $state"]=$((${seen["killed on the fallback: $state"]:-0} + 1))
+    case "$(inventory)" in
+      "FOO.BAR=$gif" | "FOO.GIF=$gif") ;;
+      "FOO.BAR=$gif"$'\n'"FOO.GIF=$gif")  # both names, one file: said so in the manual
+        [ "$(stat -c %i FOO.BAR)" = "$(stat -c %i FOO.GIF)" ] || fail "fallback, round $round: two files" ;;
+      *) fail "killed on the fallback, round $round: $state" ;;
     esac
   done
 fi

@@ -543,6 +543,9 @@ TEST_F(EndToEnd, WindowsCommandLineIsTakenAsTyped) {
   }
   const Outcome o = run_words(exact_command_line(u"\"C:\\a folder\\queltrix.exe\"  PIC.DAT"));
   EXPECT_EQ(o.out, error_line("004")) << "two blanks: the name starts with one";
+  // Wine builds the command line from its arguments, quoting one that holds
+  // a blank: the quote is then part of the text, and no name has one.
+  EXPECT_EQ(run({"PIC DAT"}).out, error_line("004"));
   const Outcome quoted = run_words(exact_command_line(u"\"C:\\a folder\\queltrix.exe\" PIC.DAT"));
   EXPECT_EQ(quoted.out, BANNER + report_line("PIC.DAT changed to PIC.GIF"));
   EXPECT_EQ(quoted.status, 0);
