@@ -18,8 +18,7 @@ inline constexpr std::size_t READ_BUFFER_SIZE = 4096;
 // INFILE while it is open.
 struct FileEntry {
   Handle handle = NO_HANDLE;
-  std::uint32_t size = 0;       // as the reads see it: at most 4 GiB
-  std::uint64_t full_size = 0;  // as the file system told it
+  std::uint32_t size = 0;  // as the reads see it: at most 4 GiB
   std::unique_ptr<unsigned char[]> buffer;
   std::uint32_t block = 0;      // number of the 4096-byte block the buffer holds
   std::size_t next_byte = 0;    // next undelivered byte of the buffer

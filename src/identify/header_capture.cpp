@@ -73,6 +73,7 @@ void open_file(Run& run, const OpenName& name) {
   FileEntry& entry = *run.file_entry;
   entry.handle = answer.handle;
   entry.stream = name.as_it_stands;
+  std::uint64_t full_size = 0;  // kept for the size verdict, beside the 32-bit one
   if (!entry.stream) {
     const SeekAnswer end = run.os.seek_to_end(entry.handle);
     if (!end.ok) {
@@ -82,7 +83,7 @@ void open_file(Run& run, const OpenName& name) {
     }
     // Only the first record is ever read: a size past 4 GiB only has to lie
     // beyond it.
-    entry.full_size = end.position;
+    full_size = end.position;
     entry.size = static_cast<std::uint32_t>(
         std::min<std::uint64_t>(end.position, std::numeric_limits<std::uint32_t>::max()));
   }
@@ -93,7 +94,7 @@ void open_file(Run& run, const OpenName& name) {
     return;
   }
   entry.no_block_read = true;
-  run.examined = ExaminedFile{answer.identity, entry.full_size, !entry.stream};
+  run.examined = ExaminedFile{answer.identity, full_size, !entry.stream};
   run.area.INFILE.OPEN_STATE = OpenState::open_for_input;
 }
 
