@@ -32,10 +32,7 @@ void capture(testing::FakeOs& os, const std::string& name) {
   Run run(os);
   prepare_data_area(run.area);
   move_chars(run.area.FILE_NAME, name);
-  try {
-    CAPTURE_HEADER(run);
-  } catch (const testing::ProcessEnded&) {
-  }
+  CAPTURE_HEADER(run);
 }
 
 }  // namespace

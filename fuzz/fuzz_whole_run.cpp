@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/sequence/run_effects.h"
+#include "sequence/run_effects.h"
 #include "fuzz_check.h"
 #include "identify/header_capture.h"
 #include "identify/name_rules.h"

@@ -1,4 +1,4 @@
-#include "driver/sequence/driver.h"
+#include "sequence/driver.h"
 
 #include <gtest/gtest.h>
 
@@ -196,12 +196,8 @@ TEST_F(ConsoleTest, LineIsTheItemAtFullWidthThenCrLfInTwoWrites) {
 
 TEST_F(ConsoleTest, InterruptRequestEndsTheRunAfterTheLine) {
   os.interrupt_pending = true;
-  try {
-    DISPLAY_LINE(run, "x", 1);
-    FAIL() << "the run should have ended";
-  } catch (const testing::ProcessEnded& ended) {
-    EXPECT_EQ(ended.status, STATUS_INTERRUPTED);
-  }
+  EXPECT_FALSE(DISPLAY_LINE(run, "x", 1));
+  EXPECT_EQ(run.ending, STATUS_INTERRUPTED);
   EXPECT_EQ(os.stdout_bytes, "x\r\n");
   EXPECT_FALSE(os.interrupt_pending);
   EXPECT_EQ(os.count(Call::restore_interrupt), 1u);
@@ -211,12 +207,9 @@ TEST_F(ConsoleTest, RunErrorWritesThreeDigitsAndNoLineEnd) {
   for (const auto& [number, digits] :
        {std::pair{4, "004"}, {13, "013"}, {137, "137"}, {0, "000"}}) {
     os.stdout_bytes.clear();
-    try {
-      RUN_ERROR(run, static_cast<std::uint8_t>(number));
-      FAIL();
-    } catch (const testing::ProcessEnded& ended) {
-      EXPECT_EQ(ended.status, STATUS_RUN_ERROR);
-    }
+    run.ending.reset();
+    RUN_ERROR(run, static_cast<std::uint8_t>(number));
+    EXPECT_EQ(run.ending, STATUS_RUN_ERROR);
     EXPECT_EQ(os.stdout_bytes, std::string("\r\nRun time error number: ") + digits);
   }
 }

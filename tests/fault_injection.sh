@@ -58,13 +58,13 @@ check() {
   failures=$((failures + case_failed))
 }
 
-# The open of the file: its first openat.
+# The open of the file: its first openat, after the look at what the name reaches.
 for e in ENOENT:013 ENOTDIR:009 EACCES:065 EPERM:065 ENAMETOOLONG:004 EROFS:030 ENXIO:033 \
   ENODEV:033 ENOMEDIUM:033 EIO:024 ENOMEM:024 ELOOP:024 EINTR:024 EOVERFLOW:024; do
   check "open ${e%:*}" "${e#*:}" "openat:error=${e%:*}:when=1"
 done
-# The same answers at a device node are no medium of a file: a node that no
-# driver serves is not a file this program reads.
+# A device node is refused at the look, before any open: whatever its open
+# would answer, it is never made.
 for e in ENXIO ENODEV ENOMEDIUM; do
   cases=$((cases + 1))
   out=$(cd "$scratch" && strace -f -qq -o /dev/null -e trace=openat -e "inject=openat:error=$e:when=1" \
@@ -77,11 +77,15 @@ check "open EMFILE once" renamed openat:error=EMFILE:when=1
 check "open ENFILE once" renamed openat:error=ENFILE:when=1
 check "open EMFILE twice" 014 openat:error=EMFILE:when=1+
 check "open EMFILE, raising the limit fails" 014 openat:error=EMFILE:when=1+ prlimit64:error=EPERM
-# The type check after the open, then the look at the name before the rename.
+# The look before the open, the check after it that the file opened is the one
+# looked at, then the look at the name before the rename.
 for e in EIO ENOMEM EOVERFLOW; do
-  check "type check $e" 024 "newfstatat:error=$e:when=1"
-  check "identity look $e" refused "newfstatat:error=$e:when=2"
+  check "look before the open $e" 024 "newfstatat:error=$e:when=1"
+  check "type check $e" 024 "newfstatat:error=$e:when=2"
+  check "identity look $e" refused "newfstatat:error=$e:when=3"
 done
+check "look before the open EACCES" 065 "newfstatat:error=EACCES:when=1"
+check "look before the open ENOENT" 013 "newfstatat:error=ENOENT:when=1"
 # The lock: a writer's lock refuses, a file system without locks reads on.
 check "lock EAGAIN" 065 fcntl:error=EAGAIN:when=1
 check "lock EACCES" 065 fcntl:error=EACCES:when=1
@@ -108,10 +112,10 @@ done
 for e in ENOSYS EINVAL; do
   check "rename $e: link and unlink" renamed "renameat2:error=$e"
   for l in EPERM EXDEV EEXIST EACCES EIO ENOSPC EMLINK EROFS; do
-    check "rename $e, link $l" refused "renameat2:error=$e" "link:error=$l"
+    check "rename $e, link $l" refused "renameat2:error=$e" "linkat:error=$l"
   done
   for u in EIO EACCES EPERM EBUSY EROFS; do
-    check "rename $e, unlink $u" refused "renameat2:error=$e" "unlink:error=$u:when=1"
+    check "rename $e, unlink $u" refused "renameat2:error=$e" "unlinkat:error=$u:when=1"
   done
 done
 # Standard output: a failed write changes nothing else.

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "driver/sequence/driver.h"
 #include "identify/header_capture.h"
 #include "identify/name_rules.h"
 #include "identify/signature_table.h"
+#include "sequence/driver.h"
 #include "support/fake_os.h"
 
 namespace queltrix {
@@ -189,11 +189,8 @@ struct Capture {
   }
   void capture(const std::string& command) {
     start(command);
-    try {
-      CAPTURE_HEADER(run);
-    } catch (const testing::ProcessEnded& end) {
-      ended = end.status;
-    }
+    CAPTURE_HEADER(run);
+    ended = run.ending;
   }
   std::string header() const { return std::string(as_text(run.area.HEADER)); }
   std::string error_message() const {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/sequence/driver.h"
-#include "driver/sequence/run_effects.h"
 #include "identify/verdict.h"
+#include "sequence/driver.h"
+#include "sequence/run_effects.h"
 #include "support/fake_os.h"
 
 namespace queltrix {

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string>
 
-#include "driver/sequence/driver.h"
 #include "rename/change_report.h"
 #include "rename/rename_file.h"
 #include "rename/rename_request.h"
 #include "rename/target_name.h"
+#include "sequence/driver.h"
 #include "support/fake_os.h"
 #include "support/trimmed.h"
 

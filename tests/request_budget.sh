@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Traces real runs and checks every request made on the examined file: one
-# open, the type check and the lock, one move to the end, one to offset 0, one
+# Traces real runs and checks every request made on the examined file: a look
+# at what the name reaches (nothing but a regular file is ever opened), one
+# open, the check that it opened what was looked at, the lock, one move to the end, one to offset 0, one
 # read of at most 4096 bytes, one close, one look at which file the current
 # name reaches now, one rename that refuses to replace;
 # and nothing anywhere that could write, create, truncate or remove a file.
@@ -33,8 +34,10 @@ check_sequence() {  # name, then one extended regex per expected request
     return
   fi
   # The examined file's descriptor is whatever its open returned.
-  local fd=""
-  [[ ${got[0]:-} =~ ^openat\(.*\)\ =\ ([0-9]+)$ ]] && fd=${BASH_REMATCH[1]}
+  local fd="" line
+  for line in "${got[@]}"; do
+    [[ $line =~ ^openat\(.*\)\ =\ ([0-9]+)$ ]] && fd=${BASH_REMATCH[1]} && break
+  done
   local i=0
   for pattern in "$@"; do
     pattern=${pattern//<fd>/$fd}
@@ -52,6 +55,7 @@ check_no_writes() {
 
 head -c 10000 /dev/zero | sed 's/^/GIF89a/' >FOO.BAR
 check_sequence FOO.BAR \
+  '^newfstatat\(AT_FDCWD, "FOO.BAR", \{st_mode=S_IFREG.*\}, 0\) = 0$' \
   '^openat\(AT_FDCWD, "FOO.BAR", O_RDONLY\|O_NOCTTY\|O_NONBLOCK\|O_CLOEXEC\) = [0-9]+$' \
   '^(newfstatat\(<fd>, ""|fstat\(<fd>,).* = 0$' \
   '^fcntl\(<fd>, F_OFD_SETLK, \{l_type=F_RDLCK, l_whence=SEEK_SET, l_start=0, l_len=0\}\) = 0$' \
@@ -65,7 +69,7 @@ check_no_writes FOO.BAR
 [ -f FOO.GIF ] || fail "FOO.BAR was not renamed"
 
 printf 'plain text, no signature at all, but longer than one record of eighty bytes....\n' >NOTES.TXT
-check_sequence NOTES.TXT '^openat' '^(newfstatat|fstat)' '^fcntl' '^lseek' '^lseek' "^read\(<fd>, .*, 4096\) += $(stat -c %s NOTES.TXT)$" '^close'
+check_sequence NOTES.TXT '^newfstatat' '^openat' '^(newfstatat|fstat)' '^fcntl' '^lseek' '^lseek' "^read\(<fd>, .*, 4096\) += $(stat -c %s NOTES.TXT)$" '^close'
 check_no_writes NOTES.TXT
 
 check_sequence X.Y.Z

@@ -72,6 +72,13 @@ void CAPTURE_COMMAND_TEXT(std::string_view raw, CommandText& kept, OptionSetting
     ++c;
   }
   t.remove_prefix(c);
+  keep_argument(t, kept);
+}
+
+void keep_argument(std::string_view argument, CommandText& kept) {
+  // The text after the program's name is at most 127 characters, one blank
+  // before the argument included.
+  const std::string_view t = argument.substr(0, COMMAND_TEXT_LIMIT);
   kept.text.fill(SPACE);
   std::copy(t.begin(), t.end(), kept.text.begin());
   kept.text[t.size()] = BLANK;

@@ -30,6 +30,10 @@ struct OptionSettings {
 // Removes leading option groups and one blank, keeps the rest.
 void CAPTURE_COMMAND_TEXT(std::string_view raw, CommandText& kept, OptionSettings& options);
 
+// Keeps the argument as the command text keeps what follows the option groups
+// and the dropped blank: the argument a batch hands each of its runs.
+void keep_argument(std::string_view argument, CommandText& kept);
+
 // Fills the field with the next characters of the kept text, space-filled.
 void TAKE_ARGUMENT(CommandText& kept, std::span<char> field);
 

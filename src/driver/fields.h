@@ -7,23 +7,14 @@
 #include <span>
 #include <string_view>
 
+#include "host/letters.h"
+
 namespace queltrix {
 
 template <std::size_t N>
 using Field = std::array<char, N>;
 
 inline constexpr char SPACE = ' ';
-
-// Letters of names and options are compared without regard to case, A-Z only.
-constexpr char upper_case(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-constexpr bool is_letter(char c) {
-  return upper_case(c) >= 'A' && upper_case(c) <= 'Z';
-}
-constexpr bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 // The character move: the value's first min(m, n) characters, then spaces up to
 // the target's width. A target of width 0 is left alone.

@@ -63,14 +63,14 @@ inline OpenAnswer open_refused(std::uint16_t error) {
   return {NO_HANDLE, error, {}};
 }
 
-struct SeekAnswer {
-  bool ok = false;
-  std::uint64_t position = 0;
-};
-
 struct ReadAnswer {
   bool ok = false;
   std::size_t count = 0;
+};
+
+struct SeekAnswer {
+  bool ok = false;
+  std::uint64_t position = 0;
 };
 
 class OsServices {
@@ -80,10 +80,32 @@ class OsServices {
   // The raw text after the program's name, at most 127 characters.
   virtual std::string command_text() = 0;
 
-  // Results are not examined by the program.
-  virtual void write_stdout(const char* bytes, std::size_t count) = 0;
+  // One write request; answers how many bytes went out. A single run does
+  // not examine it; a batch does, since its output is the log of its renames.
+  virtual std::size_t write_stdout(const char* bytes, std::size_t count) = 0;
   // The next byte of standard input, or -1 at its end.
   virtual int read_stdin_byte() = 0;
+
+  // The list a batch reads: standard input, unless a file is named for it
+  // here (a host path, as typed).
+  virtual std::uint16_t open_list(std::string_view path) = 0;
+  // The next bytes of the list; a count of 0 at its end.
+  virtual ReadAnswer read_list(char* into, std::size_t room) = 0;
+  // The list's size when it is a regular file, for the progress line.
+  virtual std::optional<std::uint64_t> list_size() = 0;
+
+  // Names of files are taken relative to this directory from here on (a host
+  // path; relative ones from the directory the program started in, empty for
+  // that directory itself). The directory is held, not looked up again by name.
+  virtual std::uint16_t enter_directory(std::string_view path) = 0;
+  // The longest path the host takes, in bytes of the names as written.
+  virtual std::size_t path_limit() = 0;
+
+  // Standard error is only for the progress of a batch on a terminal.
+  virtual bool stderr_is_terminal() = 0;
+  virtual void write_stderr(const char* bytes, std::size_t count) = 0;
+  // A clock in milliseconds that never goes back, for the progress line's pace.
+  virtual std::uint64_t clock_ms() = 0;
 
   // 1 for A.
   virtual std::uint8_t current_drive() = 0;

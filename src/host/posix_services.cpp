@@ -1,8 +1,10 @@
 #include "host/posix_services.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,26 +22,19 @@ extern "C" void record_interrupt(int) {
   interrupt_requested = 1;
 }
 
-bool is_directory(const std::string& path) {
+bool is_directory(int base, const std::string& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return ::fstatat(base, path.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
 // A missing file in a directory that exists is "file not found"; a missing
 // directory on the way is "path not found".
-std::uint16_t missing_name_error(const std::string& path) {
+std::uint16_t missing_name_error(int base, const std::string& path) {
   const auto slash = path.rfind('/');
   const std::string directory = slash == std::string::npos ? std::string(".")
                                 : slash == 0               ? std::string("/")
                                                            : path.substr(0, slash);
-  return is_directory(directory) ? OS_FILE_NOT_FOUND : OS_PATH_NOT_FOUND;
-}
-
-// A read-only open by name answers "no such device" or "no medium" only at
-// device nodes and sockets: neither is a file this program reads.
-bool is_special_file(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+  return is_directory(base, directory) ? OS_FILE_NOT_FOUND : OS_PATH_NOT_FOUND;
 }
 
 int descriptor(Handle handle) {
@@ -50,10 +45,10 @@ FileIdentity identity_from(const struct stat& st) {
   return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
-std::uint16_t open_error(int error, const std::string& path) {
+std::uint16_t open_error(int error, int base, const std::string& path) {
   switch (error) {
     case ENOENT:
-      return missing_name_error(path);
+      return missing_name_error(base, path);
     case ENOTDIR:
       return OS_PATH_NOT_FOUND;
     case EACCES:
@@ -66,10 +61,10 @@ std::uint16_t open_error(int error, const std::string& path) {
       return OS_NAME_TOO_LONG;
     case EROFS:
       return OS_WRITE_PROTECTED;
-    case ENXIO:  // also what opening a socket gives
+    case ENXIO:
     case ENODEV:
     case ENOMEDIUM:
-      return is_special_file(path) ? OS_ACCESS_DENIED : OS_DRIVE_NOT_READY;
+      return OS_DRIVE_NOT_READY;
     default:
       return OS_GENERAL_FAILURE;
   }
@@ -93,19 +88,31 @@ bool take_shared_lock(int fd) {
   return errno != EAGAIN && errno != EACCES;
 }
 
-bool rename_without_replacing(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool rename_without_replacing(int base, const std::string& from, const std::string& to) {
+  if (::renameat2(base, from.c_str(), base, to.c_str(), RENAME_NOREPLACE) == 0) {
     return true;
   }
   if (errno != EINVAL && errno != ENOSYS) {
     return false;
   }
-  // The file system cannot refuse a replacing rename: a new link does, atomically.
-  if (::link(from.c_str(), to.c_str()) != 0) {
+  // The file system cannot refuse a replacing rename: a new link does,
+  // atomically. The old name is removed only while it still reaches the file
+  // that was linked; a file put under it meanwhile is left alone, and the new
+  // link goes again. What remains is the moment between that look and the
+  // removal.
+  struct stat linked {};
+  if (::fstatat(base, from.c_str(), &linked, AT_SYMLINK_NOFOLLOW) != 0 ||
+      ::linkat(base, from.c_str(), base, to.c_str(), 0) != 0) {
     return false;
   }
-  if (::unlink(from.c_str()) != 0) {
-    ::unlink(to.c_str());
+  struct stat still {};
+  if (::fstatat(base, from.c_str(), &still, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !same_file(linked, still) || ::unlinkat(base, from.c_str(), 0) != 0) {
+    ::unlinkat(base, to.c_str(), 0);
     return false;
   }
   return true;
@@ -113,7 +120,8 @@ bool rename_without_replacing(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-PosixServices::PosixServices(int argc, char** argv) : argc_(argc), argv_(argv) {
+PosixServices::PosixServices(int argc, char** argv)
+    : argc_(argc), argv_(argv), base_(AT_FDCWD), list_(STDIN_FILENO) {
   // A reader that went away must not end the run: writes just fail.
   ::signal(SIGPIPE, SIG_IGN);
 }
@@ -130,8 +138,89 @@ std::string PosixServices::command_text() {
   return text;
 }
 
-void PosixServices::write_stdout(const char* bytes, std::size_t count) {
-  [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, bytes, count);
+std::size_t PosixServices::write_stdout(const char* bytes, std::size_t count) {
+  for (;;) {
+    const ssize_t written = ::write(STDOUT_FILENO, bytes, count);
+    if (written >= 0) {
+      return static_cast<std::size_t>(written);
+    }
+    if (errno != EINTR) {
+      return 0;
+    }
+  }
+}
+
+std::uint16_t PosixServices::open_list(std::string_view path) {
+  const std::string name(path);
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    return open_error(errno, AT_FDCWD, name);
+  }
+  list_ = fd;
+  return OS_OK;
+}
+
+ReadAnswer PosixServices::read_list(char* into, std::size_t room) {
+  for (;;) {
+    const ssize_t got = ::read(list_, into, room);
+    if (got >= 0) {
+      return {true, static_cast<std::size_t>(got)};
+    }
+    if (errno != EINTR) {
+      return {};
+    }
+  }
+}
+
+std::optional<std::uint64_t> PosixServices::list_size() {
+  struct stat st {};
+  if (::fstat(list_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+// The directory is held open and every later name is looked up from it, so a
+// directory renamed or replaced meanwhile cannot send a rename elsewhere.
+std::uint16_t PosixServices::enter_directory(std::string_view path) {
+  if (base_ != AT_FDCWD) {
+    ::close(base_);
+    base_ = AT_FDCWD;
+  }
+  if (path.empty()) {
+    return OS_OK;
+  }
+  const auto host = posix_host_path(path, false);
+  if (!host) {
+    return OS_PATH_NOT_FOUND;
+  }
+  // The process never changes its current directory: relative paths start
+  // from the one it started in.
+  const int fd = ::openat(AT_FDCWD, host->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    return errno == ENOENT ? std::uint16_t{OS_PATH_NOT_FOUND} : open_error(errno, AT_FDCWD, *host);
+  }
+  base_ = fd;
+  return OS_OK;
+}
+
+std::size_t PosixServices::path_limit() {
+  return PATH_MAX - 1;
+}
+
+bool PosixServices::stderr_is_terminal() {
+  return ::isatty(STDERR_FILENO) == 1;
+}
+
+void PosixServices::write_stderr(const char* bytes, std::size_t count) {
+  [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, bytes, count);
+}
+
+std::uint64_t PosixServices::clock_ms() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1000 +
+         static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
 }
 
 int PosixServices::read_stdin_byte() {
@@ -158,19 +247,28 @@ OpenAnswer PosixServices::open_file(const OpenName& name) {
   if (!path) {
     return open_refused(OS_PATH_NOT_FOUND);
   }
-  // Never block (a FIFO without a writer), never take a terminal.
-  const int fd = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    return open_refused(open_error(errno, *path));
+  // Opening a device can act (a serial line raises its modem lines, a tape
+  // rewinds): look first, and open only a regular file.
+  struct stat looked {};
+  if (::fstatat(base_, path->c_str(), &looked, 0) != 0) {
+    return open_refused(open_error(errno, base_, *path));
   }
-  // Only a regular file is read. A type check that fails is a failure to
-  // open like any other, not a refusal of access.
+  if (!S_ISREG(looked.st_mode)) {
+    return open_refused(OS_ACCESS_DENIED);
+  }
+  // Never block (a FIFO put there since the look), never take a terminal.
+  const int fd = ::openat(base_, path->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    return open_refused(open_error(errno, base_, *path));
+  }
+  // The file opened must be the one looked at. A type check that fails is a
+  // failure to open like any other, not a refusal of access.
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     ::close(fd);
     return open_refused(OS_GENERAL_FAILURE);
   }
-  if (!S_ISREG(st.st_mode)) {
+  if (!S_ISREG(st.st_mode) || !same_file(st, looked)) {
     ::close(fd);
     return open_refused(OS_ACCESS_DENIED);
   }
@@ -230,7 +328,7 @@ bool PosixServices::close(Handle handle) {
 std::optional<FileIdentity> PosixServices::identity_of(std::string_view written) {
   const auto path = posix_host_path(written, false);
   struct stat st {};
-  if (!path || path->empty() || ::stat(path->c_str(), &st) != 0) {
+  if (!path || path->empty() || ::fstatat(base_, path->c_str(), &st, 0) != 0) {
     return std::nullopt;
   }
   return identity_from(st);
@@ -242,7 +340,7 @@ bool PosixServices::name_taken(std::string_view written) {
     return false;  // a drive this host does not have holds no names
   }
   struct stat st {};
-  if (path->empty() || ::lstat(path->c_str(), &st) == 0) {
+  if (path->empty() || ::fstatat(base_, path->c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     return true;
   }
   return errno != ENOENT && errno != ENOTDIR;
@@ -254,7 +352,7 @@ bool PosixServices::rename(std::string_view current, std::string_view next) {
   if (!from || !to || from->empty() || to->empty()) {
     return false;
   }
-  return rename_without_replacing(*from, *to);
+  return rename_without_replacing(base_, *from, *to);
 }
 
 void PosixServices::install_interrupt_handler() {

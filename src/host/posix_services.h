@@ -10,8 +10,16 @@ class PosixServices final : public OsServices {
   PosixServices(int argc, char** argv);
 
   std::string command_text() override;
-  void write_stdout(const char* bytes, std::size_t count) override;
+  std::size_t write_stdout(const char* bytes, std::size_t count) override;
   int read_stdin_byte() override;
+  std::uint16_t open_list(std::string_view path) override;
+  ReadAnswer read_list(char* into, std::size_t room) override;
+  std::optional<std::uint64_t> list_size() override;
+  std::uint16_t enter_directory(std::string_view path) override;
+  std::size_t path_limit() override;
+  bool stderr_is_terminal() override;
+  void write_stderr(const char* bytes, std::size_t count) override;
+  std::uint64_t clock_ms() override;
   std::uint8_t current_drive() override;
   OpenAnswer open_file(const OpenName& name) override;
   void raise_handle_limit(unsigned handles) override;
@@ -31,6 +39,9 @@ class PosixServices final : public OsServices {
  private:
   int argc_;
   char** argv_;
+  // The directory names are taken in: the current one, or one a batch entered.
+  int base_;
+  int list_;  // standard input, or the list file named instead
 };
 
 }  // namespace queltrix

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "host/letters.h"
+
 namespace queltrix {
 namespace {
 
@@ -10,15 +12,6 @@ constexpr char16_t QUOTE = u'"';
 
 bool is_blank(char16_t unit) {
   return unit == u' ' || unit == u'\t';
-}
-
-char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool same_letters(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return upper(x) == upper(y); });
 }
 
 std::string_view last_component(std::string_view path) {

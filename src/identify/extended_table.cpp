@@ -119,12 +119,6 @@ Span joined(Span a, Span b) {
   return {std::min(a.first, b.first), std::max(a.last, b.last)};
 }
 
-bool starts_without_case(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(),
-                    [](char p, char t) { return upper_case(p) == upper_case(t); });
-}
-
 Span match(const ExtendedEntry& entry, std::span<const char> header) {
   if (!holds(header, entry.first_test) || !holds(header, entry.second_test)) {
     return {};
@@ -185,7 +179,7 @@ Span html_start(std::span<const char> header) {
   }
   text.remove_prefix(at);
   for (const std::string_view start : {"<!DOCTYPE html"sv, "<html"sv}) {
-    if (starts_without_case(text, start)) {
+    if (starts_with_letters(text, start)) {
       return {at + 1, at + start.size()};
     }
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <new>
 
 #include "identify/name_rules.h"
@@ -10,6 +11,20 @@ namespace queltrix {
 namespace {
 
 constexpr unsigned RAISED_HANDLE_LIMIT = 256;
+constexpr std::size_t READ_BUFFER_SIZE = 4096;
+
+// INFILE while it is open: only the capture reads through it.
+struct FileEntry {
+  Handle handle = NO_HANDLE;
+  std::uint32_t size = 0;  // as the reads see it: at most 4 GiB
+  std::unique_ptr<unsigned char[]> buffer;
+  std::uint32_t block = 0;      // number of the 4096-byte block the buffer holds
+  std::size_t next_byte = 0;    // next undelivered byte of the buffer
+  std::size_t block_bytes = 0;  // how many bytes of the buffer belong to the block
+  bool no_block_read = true;
+  bool stream = false;                  // a pass-through name: read without a size
+  const DeviceEntry* device = nullptr;  // set for a device name
+};
 
 void set_status(InfileControl& infile, char first, char second) {
   infile.FILE_STATUS = {first, second};
@@ -32,20 +47,27 @@ bool failed(const InfileControl& infile) {
 }
 
 // Every file operation: status "00", the operation, then a failure ends the
-// run and an interrupt request is acted on.
+// run and an interrupt request is acted on. Returns whether the run goes on.
 template <typename Operation>
-void file_operation(Run& run, Operation operation) {
+bool file_operation(Run& run, Operation operation) {
   set_status(run.area.INFILE, '0', '0');
   operation();
   if (failed(run.area.INFILE)) {
     RUN_ERROR(run, run.area.INFILE.ERROR_NUMBER);
+    return false;
   }
-  interrupt_checkpoint(run);
+  return interrupt_checkpoint(run);
 }
 
-void open_device(Run& run, const DeviceEntry& device) {
+void open_device(Run& run, FileEntry& entry, const DeviceEntry& device) {
   if (device.directions == Directions::out_only) {
     fail(run, ERROR_OUTPUT_ONLY_DEVICE);
+    return;
+  }
+  // In a batch standard input may be the list itself: the console is a device
+  // that cannot be read there.
+  if (device.read_kind == ReadKind::console_line && run.role == RunRole::batch_member) {
+    fail(run, ERROR_DEVICE_REFUSED);
     return;
   }
   if (!device.opened_as.empty()) {
@@ -54,13 +76,14 @@ void open_device(Run& run, const DeviceEntry& device) {
       fail(run, ERROR_DEVICE_REFUSED);
       return;
     }
-    run.file_entry->handle = answer.handle;
+    entry.handle = answer.handle;
+    run.device_handle = answer.handle;
   }
-  run.file_entry->device = &device;
+  entry.device = &device;
   run.area.INFILE.OPEN_STATE = OpenState::open_for_input;
 }
 
-void open_file(Run& run, const OpenName& name) {
+void open_file(Run& run, FileEntry& entry, const OpenName& name) {
   OpenAnswer answer = run.os.open_file(name);
   if (answer.error == OS_TOO_MANY_OPEN_FILES) {
     run.os.raise_handle_limit(RAISED_HANDLE_LIMIT);
@@ -70,7 +93,6 @@ void open_file(Run& run, const OpenName& name) {
     fail(run, open_error_number(answer.error));
     return;
   }
-  FileEntry& entry = *run.file_entry;
   entry.handle = answer.handle;
   entry.stream = name.as_it_stands;
   std::uint64_t full_size = 0;  // kept for the size verdict, beside the 32-bit one
@@ -95,30 +117,23 @@ void open_file(Run& run, const OpenName& name) {
   }
   entry.no_block_read = true;
   run.examined = ExaminedFile{answer.identity, full_size, !entry.stream};
+  run.open_file = entry.handle;
   run.area.INFILE.OPEN_STATE = OpenState::open_for_input;
 }
 
-void open_input(Run& run) {
+void open_input(Run& run, FileEntry& entry) {
   const std::string_view name = open_name_text(run.area);
-  run.file_entry.reset(new (std::nothrow) FileEntry);
-  if (!run.file_entry) {
-    fail(run, ERROR_NO_MEMORY);
-    return;
-  }
   const Resolution resolved = RESOLVE_NAME(name, run.os);
   switch (resolved.kind) {
     case Resolution::Kind::refused:
       fail(run, ERROR_BAD_NAME);
       break;
     case Resolution::Kind::device:
-      open_device(run, *resolved.device);
+      open_device(run, entry, *resolved.device);
       break;
     case Resolution::Kind::open_name:
-      open_file(run, resolved.open_name);
+      open_file(run, entry, resolved.open_name);
       break;
-  }
-  if (run.area.INFILE.OPEN_STATE != OpenState::open_for_input) {
-    run.file_entry.reset();  // a failed open leaves nothing behind
   }
 }
 
@@ -247,8 +262,7 @@ void read_device_record(Run& run, FileEntry& entry) {
   }
 }
 
-void read_next(Run& run) {
-  FileEntry& entry = *run.file_entry;
+void read_next(Run& run, FileEntry& entry) {
   if (entry.device != nullptr) {
     read_device_record(run, entry);
   } else {
@@ -256,15 +270,30 @@ void read_next(Run& run) {
   }
 }
 
-void close_file(Run& run) {
-  const bool is_file = run.file_entry->device == nullptr;
+void close_file(Run& run, FileEntry& entry) {
+  const bool is_file = entry.device == nullptr;
   // A device's handle stays open until the process ends.
-  const bool closed = !is_file || run.os.close(run.file_entry->handle);
-  run.file_entry.reset();
+  const bool closed = !is_file || run.os.close(entry.handle);
+  if (is_file) {
+    run.open_file = NO_HANDLE;
+  }
+  entry = FileEntry{};
   run.area.INFILE.OPEN_STATE = OpenState::closed;
   if (!closed) {
     fail(run, ERROR_CLOSE_FAILED);
   }
+}
+
+bool OPEN_INPUT(Run& run, FileEntry& entry) {
+  return file_operation(run, [&] { open_input(run, entry); });
+}
+
+bool READ_NEXT(Run& run, FileEntry& entry) {
+  return file_operation(run, [&] { read_next(run, entry); });
+}
+
+bool CLOSE_FILE(Run& run, FileEntry& entry) {
+  return file_operation(run, [&] { close_file(run, entry); });
 }
 
 }  // namespace
@@ -302,27 +331,17 @@ std::uint8_t open_error_number(std::uint16_t os_error) {
   }
 }
 
-void OPEN_INPUT(Run& run) {
-  file_operation(run, [&] { open_input(run); });
-}
-
-void READ_NEXT(Run& run) {
-  file_operation(run, [&] { read_next(run); });
-}
-
-void CLOSE_FILE(Run& run) {
-  file_operation(run, [&] { close_file(run); });
-}
-
-void CAPTURE_HEADER(Run& run) {
+bool CAPTURE_HEADER(Run& run) {
   run.area.INFILE.LOCK_MODE = 0;
-  OPEN_INPUT(run);
-  READ_NEXT(run);
+  FileEntry entry;
+  if (!OPEN_INPUT(run, entry) || !READ_NEXT(run, entry)) {
+    return false;
+  }
   if (run.area.INFILE.FILE_STATUS[0] == '0') {
     run.area.HEADER = run.area.IN_RECORD;
     run.header_read = true;
   }
-  CLOSE_FILE(run);
+  return CLOSE_FILE(run, entry);
 }
 
 }  // namespace queltrix

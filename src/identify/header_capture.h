@@ -33,10 +33,7 @@ std::uint8_t open_error_number(std::uint16_t os_error);
 
 // Opens INFILE under FILE_NAME, reads its first record into HEADER when there
 // is one, and closes it. Fatal failures end the run with the run-error message.
-void CAPTURE_HEADER(Run& run);
-
-void OPEN_INPUT(Run& run);
-void READ_NEXT(Run& run);
-void CLOSE_FILE(Run& run);
+// Returns whether the run goes on.
+bool CAPTURE_HEADER(Run& run);
 
 }  // namespace queltrix

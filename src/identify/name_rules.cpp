@@ -39,12 +39,6 @@ bool is_separator(char c) {
   return c == '\\' || c == '/';
 }
 
-bool same_letters(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return upper_case(x) == upper_case(y);
-         });
-}
-
 bool is_name_character(char c) {
   static constexpr std::string_view OTHERS = ":?$&#@!%()-<>{}_\\^~|`'";
   static_assert(OTHERS.size() == 22);

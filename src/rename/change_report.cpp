@@ -12,8 +12,9 @@ void write_change_report(Run& run) {
         used_text(area.RENAME_BLOCK.NEW_NAME)}) {
     join_text(area.MSG_LINE, area.STR_PTR, area.JOIN_COUNT, area.JOIN_ROOM, piece);
   }
-  DISPLAY_LINE(run, area.MSG_LINE.data(), area.MSG_LINE.size());
-  DISPLAY_LINE(run, area.ONE_SPACE.data(), area.ONE_SPACE.size());
+  if (DISPLAY_LINE(run, area.MSG_LINE.data(), area.MSG_LINE.size())) {
+    DISPLAY_LINE(run, area.ONE_SPACE.data(), area.ONE_SPACE.size());
+  }
 }
 
 }  // namespace queltrix

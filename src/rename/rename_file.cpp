@@ -23,13 +23,38 @@ bool names_examined_file(Run& run) {
 
 // A line of the dry run, joined into MSG_LINE like the report and written at
 // its full width.
-void write_dry_run_line(Run& run, std::initializer_list<std::string_view> pieces) {
+bool write_dry_run_line(Run& run, std::initializer_list<std::string_view> pieces) {
   DataArea& area = run.area;
   area.STR_PTR = 1;
   for (const std::string_view piece : pieces) {
     join_text(area.MSG_LINE, area.STR_PTR, area.JOIN_COUNT, area.JOIN_ROOM, piece);
   }
-  DISPLAY_LINE(run, area.MSG_LINE.data(), area.MSG_LINE.size());
+  return DISPLAY_LINE(run, area.MSG_LINE.data(), area.MSG_LINE.size());
+}
+
+void write_dry_run_report(Run& run, RenameRefusal refusal) {
+  DataArea& area = run.area;
+  const std::string_view current = used_text(area.RENAME_BLOCK.OLD_NAME);
+  const std::string_view next = used_text(area.RENAME_BLOCK.NEW_NAME);
+  switch (refusal) {
+    case RenameRefusal::none:
+      if (write_dry_run_line(run, {current, " would change to ", next})) {
+        DISPLAY_LINE(run, area.ONE_SPACE.data(), area.ONE_SPACE.size());
+      }
+      break;
+    case RenameRefusal::name_taken:
+    case RenameRefusal::refused:
+      write_dry_run_line(run, {current, " would not change: ", next, " exists"});
+      break;
+    case RenameRefusal::does_not_fit:
+      write_dry_run_line(run,
+                         {current, " would not change: its new name does not fit 16 characters"});
+      break;
+    case RenameRefusal::not_the_file_read:
+      write_dry_run_line(run,
+                         {current, " would not change: it does not name the file that was read"});
+      break;
+  }
 }
 
 }  // namespace
@@ -44,44 +69,34 @@ RenameRefusal decide_rename(Run& run) {
   return RenameRefusal::none;
 }
 
-void RENAME_FILE(Run& run) {
+RenameRefusal RENAME_FILE(Run& run) {
   DataArea& area = run.area;
-  if (decide_rename(run) != RenameRefusal::none) {
+  const RenameRefusal refusal = decide_rename(run);
+  if (refusal != RenameRefusal::none) {
     area.RENAME_RESULT = RENAME_REFUSED;
-    return;
+    return refusal;
   }
   SERVICE_CALL(run.os, area.RENAME_RESULT, area.RENAME_FUNCTION, area.RENAME_BLOCK);
-  if (area.RENAME_RESULT == RENAME_DONE) {
+  if (area.RENAME_RESULT != RENAME_DONE) {
+    return RenameRefusal::refused;
+  }
+  if (run.role == RunRole::alone) {
     write_change_report(run);
   }
+  return RenameRefusal::none;
 }
 
-void report_dry_run(Run& run) {
+RenameRefusal report_dry_run(Run& run) {
   DataArea& area = run.area;
   RenameRefusal refusal = decide_rename(run);
-  const std::string_view current = used_text(area.RENAME_BLOCK.OLD_NAME);
-  const std::string_view next = used_text(area.RENAME_BLOCK.NEW_NAME);
-  if (refusal == RenameRefusal::none && run.os.name_taken(next)) {
+  if (refusal == RenameRefusal::none && run.os.name_taken(used_text(area.RENAME_BLOCK.NEW_NAME))) {
     refusal = RenameRefusal::name_taken;
   }
   area.RENAME_RESULT = refusal == RenameRefusal::none ? RENAME_DONE : RENAME_REFUSED;
-  switch (refusal) {
-    case RenameRefusal::none:
-      write_dry_run_line(run, {current, " would change to ", next});
-      DISPLAY_LINE(run, area.ONE_SPACE.data(), area.ONE_SPACE.size());
-      break;
-    case RenameRefusal::name_taken:
-      write_dry_run_line(run, {current, " would not change: ", next, " exists"});
-      break;
-    case RenameRefusal::does_not_fit:
-      write_dry_run_line(run,
-                         {current, " would not change: its new name does not fit 16 characters"});
-      break;
-    case RenameRefusal::not_the_file_read:
-      write_dry_run_line(run,
-                         {current, " would not change: it does not name the file that was read"});
-      break;
+  if (run.role == RunRole::alone) {
+    write_dry_run_report(run, refusal);
   }
+  return refusal;
 }
 
 }  // namespace queltrix

@@ -12,6 +12,7 @@ enum class RenameRefusal {
   does_not_fit,       // the new name is longer than 16 characters
   not_the_file_read,  // the current name reaches another file, or a device was read
   name_taken,         // a file of the new name exists (asked only by the dry run)
+  refused,            // the rename was asked for and refused
 };
 
 // The decision: builds RENAME_BLOCK and says whether the rename may be asked
@@ -19,12 +20,14 @@ enum class RenameRefusal {
 RenameRefusal decide_rename(Run& run);
 
 // Builds the names, asks for the rename and, when it was done, writes the
-// report. The rename is asked for only when the current name is the very file
-// the header was read from; RENAME_RESULT tells the outcome.
-void RENAME_FILE(Run& run);
+// report (a run on its own). The rename is asked for only when the current
+// name is the very file the header was read from; RENAME_RESULT tells the
+// outcome, and the answer why it was not done.
+RenameRefusal RENAME_FILE(Run& run);
 
-// The dry run: the same decision, then a line that says what the rename
-// would do, and no rename. RENAME_RESULT tells what the real run would give.
-void report_dry_run(Run& run);
+// The dry run: the same decision and a look at the new name, then (a run on
+// its own) a line that says what the rename would do, and no rename.
+// RENAME_RESULT tells what the real run would give.
+RenameRefusal report_dry_run(Run& run);
 
 }  // namespace queltrix

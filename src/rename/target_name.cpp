@@ -24,13 +24,14 @@ bool build_target_name(DataArea& area) {
   move_chars(area.BASE_NAME, own_name.substr(0, own_name.find('.')));
   const std::string_view base = used_text(area.BASE_NAME);
 
+  // A two-letter extension takes two characters, not the field's three.
+  const std::string_view extension = used_text(area.NEW_EXT);
   block.NEW_NAME_LEN = RENAME_NAME_WIDTH;
-  if (directory.size() + base.size() + 1 + area.NEW_EXT.size() > block.NEW_NAME.size()) {
+  if (directory.size() + base.size() + 1 + extension.size() > block.NEW_NAME.size()) {
     return false;
   }
   area.STR_PTR = 1;
-  for (const std::string_view piece :
-       {directory, base, std::string_view("."), as_text(area.NEW_EXT)}) {
+  for (const std::string_view piece : {directory, base, std::string_view("."), extension}) {
     join_text(block.NEW_NAME, area.STR_PTR, area.JOIN_COUNT, area.JOIN_ROOM, piece);
   }
   return true;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "driver/sequence/driver.h"
+#include "sequence/driver.h"
 #include "support/fake_os.h"
 
 namespace queltrix {

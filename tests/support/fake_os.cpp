@@ -3,23 +3,59 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver/sequence/driver.h"
+#include "host/posix_names.h"
+#include "sequence/driver.h"
 
 namespace queltrix::testing {
 
+// The double models a POSIX host's names, so it maps them with that host's
+// own mapping: drive C is its one drive.
 std::optional<std::string> fake_host_path(std::string_view written, bool as_it_stands) {
-  if (as_it_stands) {
-    return std::string(written);
-  }
-  if (written.size() >= 2 && written[1] == ':') {
-    if (written[0] != 'C' && written[0] != 'c') {
-      return std::nullopt;
+  return posix_host_path(written, as_it_stands);
+}
+
+namespace {
+
+// "a/./b/../c" as "a/c"; the double's paths have no leading "./".
+std::string normal_path(std::string_view path) {
+  std::vector<std::string> parts;
+  const bool absolute = !path.empty() && path.front() == '/';
+  std::size_t at = 0;
+  while (at <= path.size()) {
+    const std::size_t slash = std::min(path.find('/', at), path.size());
+    const std::string part(path.substr(at, slash - at));
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..") {
+        parts.pop_back();
+      } else if (!absolute) {
+        parts.push_back(part);
+      }
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
     }
-    written.remove_prefix(2);
+    at = slash + 1;
   }
-  std::string path(written);
-  std::replace(path.begin(), path.end(), '\\', '/');
-  return path;
+  std::string joined = absolute ? "/" : "";
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    joined += (i == 0 ? "" : "/") + parts[i];
+  }
+  return joined;
+}
+
+}  // namespace
+
+std::optional<std::string> FakeOs::path_of(std::string_view written, bool as_it_stands) const {
+  auto path = fake_host_path(written, as_it_stands);
+  if (!path || as_it_stands) {
+    return path;
+  }
+  if (path->empty()) {
+    return path;
+  }
+  if (!directory_.empty() && path->front() != '/') {
+    *path = directory_ + "/" + *path;
+  }
+  return normal_path(*path);
 }
 
 FileIdentity FakeOs::identity(const std::string& path) {
@@ -62,7 +98,7 @@ std::vector<Call> FakeOs::file_requests() const {
     if (r.call != Call::write_stdout && r.call != Call::take_interrupt &&
         r.call != Call::command_text && r.call != Call::install_interrupt &&
         r.call != Call::restore_interrupt && r.call != Call::identity_of &&
-        r.call != Call::name_taken && r.call != Call::end_process) {
+        r.call != Call::name_taken && r.call != Call::end_process && r.call != Call::read_list) {
       calls.push_back(r.call);
     }
   }
@@ -74,9 +110,83 @@ std::string FakeOs::command_text() {
   return command;
 }
 
-void FakeOs::write_stdout(const char* bytes, std::size_t count) {
-  stdout_bytes.append(bytes, count);
+std::size_t FakeOs::write_stdout(const char* bytes, std::size_t count) {
   log(Call::write_stdout, std::string(bytes, count), count);
+  if (stdout_room) {
+    count = std::min(count, *stdout_room);
+    *stdout_room -= count;
+  }
+  stdout_bytes.append(bytes, count);
+  return count;
+}
+
+std::uint16_t FakeOs::open_list(std::string_view path) {
+  log(Call::open_list, std::string(path));
+  const auto found = files.find(std::string(path));
+  if (found == files.end()) {
+    return OS_FILE_NOT_FOUND;
+  }
+  list_ = found->second;
+  list_named_ = true;
+  return OS_OK;
+}
+
+ReadAnswer FakeOs::read_list(char* into, std::size_t room) {
+  log(Call::read_list, {}, room);
+  const std::string& list = list_named_ ? list_ : stdin_bytes;
+  if (list_read_fails_at && stdin_position_ >= *list_read_fails_at) {
+    return {};
+  }
+  // Short reads, as a pipe gives them.
+  std::size_t got = std::min({room, list.size() - stdin_position_, list_block});
+  if (list_read_fails_at) {
+    got = std::min(got, *list_read_fails_at - stdin_position_);
+  }
+  std::memcpy(into, list.data() + stdin_position_, got);
+  stdin_position_ += got;
+  return {true, got};
+}
+
+std::optional<std::uint64_t> FakeOs::list_size() {
+  return list_named_ ? std::optional<std::uint64_t>(list_.size()) : std::nullopt;
+}
+
+std::uint16_t FakeOs::enter_directory(std::string_view path) {
+  log(Call::enter_directory, std::string(path));
+  directory_.clear();
+  if (path.empty()) {
+    return OS_OK;
+  }
+  const auto host = fake_host_path(path, false);
+  if (!host) {
+    return OS_PATH_NOT_FOUND;
+  }
+  const std::string normal = normal_path(*host);
+  if (unsearchable.contains(normal)) {
+    return OS_ACCESS_DENIED;
+  }
+  if (!is_directory(normal)) {
+    return OS_PATH_NOT_FOUND;
+  }
+  directory_ = normal;
+  return OS_OK;
+}
+
+std::size_t FakeOs::path_limit() {
+  return limit_of_paths;
+}
+
+bool FakeOs::stderr_is_terminal() {
+  return stderr_terminal;
+}
+
+void FakeOs::write_stderr(const char* bytes, std::size_t count) {
+  stderr_bytes.append(bytes, count);
+}
+
+std::uint64_t FakeOs::clock_ms() {
+  now_ms += clock_step_ms;
+  return now_ms;
 }
 
 int FakeOs::read_stdin_byte() {
@@ -101,7 +211,7 @@ OpenAnswer FakeOs::open_file(const OpenName& name) {
       return open_refused(error);
     }
   }
-  const auto path = fake_host_path(name.typed_form, name.as_it_stands);
+  const auto path = path_of(name.typed_form, name.as_it_stands);
   if (!path) {
     return open_refused(OS_PATH_NOT_FOUND);
   }
@@ -180,7 +290,7 @@ bool FakeOs::close(Handle handle) {
 
 std::optional<FileIdentity> FakeOs::identity_of(std::string_view written) {
   log(Call::identity_of, std::string(written));
-  const auto path = fake_host_path(written, false);
+  const auto path = path_of(written, false);
   if (!path || !files.contains(*path)) {
     return std::nullopt;
   }
@@ -189,14 +299,14 @@ std::optional<FileIdentity> FakeOs::identity_of(std::string_view written) {
 
 bool FakeOs::name_taken(std::string_view written) {
   log(Call::name_taken, std::string(written));
-  const auto path = fake_host_path(written, false);
+  const auto path = path_of(written, false);
   return path && (files.contains(*path) || is_directory(*path));
 }
 
 bool FakeOs::rename(std::string_view current, std::string_view next) {
   log(Call::rename, std::string(current) + " -> " + std::string(next));
-  const auto from = fake_host_path(current, false);
-  const auto to = fake_host_path(next, false);
+  const auto from = path_of(current, false);
+  const auto to = path_of(next, false);
   if (!from || !to || !files.contains(*from) || files.contains(*to) || is_directory(*to)) {
     return false;
   }
@@ -229,10 +339,11 @@ void FakeOs::end_process(std::uint8_t status) {
 
 std::uint8_t run_to_end(Run& run) {
   try {
-    run_program(run);
+    run.os.end_process(run_program(run));
   } catch (const ProcessEnded& ended) {
     return ended.status;
   }
+  return 0;  // not reached: the double's process end throws
 }
 
 }  // namespace queltrix::testing

@@ -34,6 +34,9 @@ enum class Call {
   restore_interrupt,
   take_interrupt,
   end_process,
+  open_list,
+  read_list,
+  enter_directory,
 };
 
 struct Request {
@@ -67,10 +70,19 @@ class FakeOs final : public OsServices {
   bool device_read_fails = false;
   std::function<void(FakeOs&, const Request&)> on_request;
   bool interrupt_pending = false;
+  std::optional<std::size_t> stdout_room;         // writes fail once this much went out
+  std::optional<std::size_t> list_read_fails_at;  // the list's read fails at this byte
+  std::size_t list_block = 7;                     // a read of the list gives at most this much
+  std::set<std::string> unsearchable;             // directories that cannot be entered
+  std::size_t limit_of_paths = 4095;
+  bool stderr_terminal = false;
+  std::uint64_t now_ms = 0;
+  std::uint64_t clock_step_ms = 0;  // the clock moves on by this at every look
 
   // What the double saw.
   std::vector<Request> requests;
   std::string stdout_bytes;
+  std::string stderr_bytes;
   std::map<Handle, std::string> open_handles;  // handle to host path
 
   std::size_t count(Call call) const;
@@ -80,8 +92,16 @@ class FakeOs final : public OsServices {
   std::vector<Call> file_requests() const;
 
   std::string command_text() override;
-  void write_stdout(const char* bytes, std::size_t count) override;
+  std::size_t write_stdout(const char* bytes, std::size_t count) override;
   int read_stdin_byte() override;
+  std::uint16_t open_list(std::string_view path) override;
+  ReadAnswer read_list(char* into, std::size_t room) override;
+  std::optional<std::uint64_t> list_size() override;
+  std::uint16_t enter_directory(std::string_view path) override;
+  std::size_t path_limit() override;
+  bool stderr_is_terminal() override;
+  void write_stderr(const char* bytes, std::size_t count) override;
+  std::uint64_t clock_ms() override;
   std::uint8_t current_drive() override;
   OpenAnswer open_file(const OpenName& name) override;
   void raise_handle_limit(unsigned handles) override;
@@ -102,6 +122,8 @@ class FakeOs final : public OsServices {
   void log(Call call, std::string text = {}, std::size_t size = 0);
 
   FileIdentity identity(const std::string& path);
+  // A written name as a path of the double, from the directory entered.
+  std::optional<std::string> path_of(std::string_view written, bool as_it_stands) const;
   bool is_directory(const std::string& path) const;
 
   static constexpr Handle DEVICE_HANDLE{100};
@@ -110,6 +132,9 @@ class FakeOs final : public OsServices {
   std::uint64_t next_index_ = 1;
   std::map<Handle, std::size_t> positions_;
   std::size_t stdin_position_ = 0;
+  std::string directory_;  // entered by a batch; empty: where the program started
+  std::string list_;
+  bool list_named_ = false;
 };
 
 // The double's names: drive C is its one drive, whose "C:" is dropped; any

@@ -1,4 +1,4 @@
-#include "driver/sequence/run_effects.h"
+#include "sequence/run_effects.h"
 
 namespace queltrix {
 namespace {
@@ -10,7 +10,8 @@ bool letter_on(const OptionSettings& options, char letter) {
 }  // namespace
 
 RunEffects effects_of(const OptionSettings& options) {
-  return {letter_on(options, 'N'), letter_on(options, 'W'), letter_on(options, 'X')};
+  return {letter_on(options, 'N'), letter_on(options, 'W'), letter_on(options, 'X'),
+          letter_on(options, 'L'), letter_on(options, 'U')};
 }
 
 }  // namespace queltrix

@@ -1,5 +1,6 @@
-// The program's entry: the host's own services, then the one run.
-#include "driver/sequence/driver.h"
+// The program's entry: the host's own services, the program over them, and
+// the end of the process with the status it gave.
+#include "sequence/driver.h"
 
 #ifdef _WIN32
 #include "host/windows_services.h"
@@ -12,5 +13,5 @@ using HostServices = queltrix::PosixServices;
 int main(int argc, char** argv) {
   HostServices os(argc, argv);
   queltrix::Run run(os);
-  queltrix::run_program(run);
+  os.end_process(queltrix::run_program(run));
 }

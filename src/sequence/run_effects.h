@@ -10,6 +10,8 @@ struct RunEffects {
   bool no_change = false;  // N: a dry run, no rename is ever asked for
   bool why = false;        // W: say why a file was or was not recognised
   bool extended = false;   // X: the extended table after the eight
+  bool list = false;       // L: the names listed on standard input, one run each
+  bool undo = false;       // U: the renames of a log, undone
 };
 
 // A letter's setting is on when its value is not 0.

@@ -1,0 +1,107 @@
+#include "sequence/batch_lines.h"
+
+namespace queltrix {
+namespace {
+
+constexpr std::uint64_t PROGRESS_INTERVAL_MS = 100;
+
+std::string count_of(std::string_view what, std::uint64_t count) {
+  return std::string(what) + ": " + std::to_string(count);
+}
+
+}  // namespace
+
+std::string shown_name(std::string_view name) {
+  std::string shown(name);
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      c = '?';
+    }
+  }
+  return shown;
+}
+
+std::string run_error_line(std::string_view shown, std::uint8_t number) {
+  std::string line(shown);
+  line += ": Run time error number: ";
+  line += static_cast<char>('0' + number / 100);
+  line += static_cast<char>('0' + number / 10 % 10);
+  line += static_cast<char>('0' + number % 10);
+  return line;
+}
+
+bool BatchLog::line(std::string_view text) {
+  if (failed_) {
+    return false;
+  }
+  buffer_.assign(text);
+  if (buffer_.size() < BATCH_LINE_WIDTH) {
+    buffer_.append(BATCH_LINE_WIDTH - buffer_.size(), ' ');
+  }
+  buffer_.append("\r\n");
+  // One request for the whole line; what a request leaves over goes again.
+  std::size_t done = 0;
+  while (done < buffer_.size()) {
+    const std::size_t written = os_.write_stdout(buffer_.data() + done, buffer_.size() - done);
+    if (written == 0) {
+      failed_ = true;
+      return false;
+    }
+    done += written;
+  }
+  return true;
+}
+
+std::string summary_line(const Tally& tally, bool dry_run, bool interrupted) {
+  std::string line = "Names: " + std::to_string(tally.names) + ", " +
+                     count_of(dry_run ? "would be renamed" : "renamed", tally.renamed) + ", " +
+                     count_of("not recognised", tally.not_recognised) + ", " +
+                     count_of("not changed", tally.not_changed) + ", " +
+                     count_of("run errors", tally.run_errors);
+  if (interrupted) {
+    line += ", " + count_of("left untouched", tally.untouched);
+  }
+  return line;
+}
+
+Progress::Progress(OsServices& os) : os_(os), on_(os.stderr_is_terminal()) {
+  if (on_) {
+    list_size_ = os.list_size();
+    last_ms_ = os.clock_ms();
+  }
+}
+
+void Progress::update(const Tally& tally, std::uint64_t list_bytes_read) {
+  if (!on_) {
+    return;
+  }
+  const std::uint64_t now = os_.clock_ms();
+  if (now - last_ms_ < PROGRESS_INTERVAL_MS) {
+    return;
+  }
+  last_ms_ = now;
+  std::string text = std::to_string(tally.names) + " done, " + std::to_string(tally.renamed) +
+                     " renamed, " + std::to_string(tally.not_recognised) + " not recognised, " +
+                     std::to_string(tally.run_errors) + " errors";
+  if (list_size_ && *list_size_ > 0) {
+    text += ", " + std::to_string(list_bytes_read * 100 / *list_size_) + "% of the list read";
+  }
+  const std::size_t length = text.size();
+  if (length < shown_) {
+    text.append(shown_ - length, ' ');
+  }
+  shown_ = length;
+  text.insert(text.begin(), '\r');
+  os_.write_stderr(text.data(), text.size());
+}
+
+void Progress::clear() {
+  if (!on_ || shown_ == 0) {
+    return;
+  }
+  std::string blank = "\r" + std::string(shown_, ' ') + "\r";
+  os_.write_stderr(blank.data(), blank.size());
+  shown_ = 0;
+}
+
+}  // namespace queltrix

@@ -1,0 +1,68 @@
+// What a batch and an undo write: one line per name, padded like the report
+// line, the summary, and the progress line on a terminal.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/os_services.h"
+
+namespace queltrix {
+
+// Lines are padded with spaces to the report line's 79 characters.
+inline constexpr std::size_t BATCH_LINE_WIDTH = 79;
+
+// A name as a line shows it: a control character would act on the terminal or
+// break the log's lines, so it is shown as "?".
+std::string shown_name(std::string_view name);
+
+// "NAME: Run time error number: NNN", the number in three digits.
+std::string run_error_line(std::string_view shown, std::uint8_t number);
+
+// The log of a batch: every line goes out in full or the log has failed.
+class BatchLog {
+ public:
+  explicit BatchLog(OsServices& os) : os_(os) {}
+  // Writes the text padded to 79, then CR LF; false once any write failed.
+  bool line(std::string_view text);
+  bool failed() const { return failed_; }
+
+ private:
+  OsServices& os_;
+  std::string buffer_;
+  bool failed_ = false;
+};
+
+struct Tally {
+  std::uint64_t names = 0;
+  std::uint64_t renamed = 0;
+  std::uint64_t not_recognised = 0;
+  std::uint64_t not_changed = 0;
+  std::uint64_t run_errors = 0;
+  std::uint64_t untouched = 0;
+};
+
+// "Names: 12, renamed: 7, not recognised: 3, not changed: 1, run errors: 1",
+// with "would be renamed" in a dry run and the untouched names after an
+// interrupt.
+std::string summary_line(const Tally& tally, bool dry_run, bool interrupted);
+
+// One line on standard error, rewritten in place at most ten times a second,
+// only when standard error is a terminal.
+class Progress {
+ public:
+  explicit Progress(OsServices& os);
+  void update(const Tally& tally, std::uint64_t list_bytes_read);
+  void clear();
+
+ private:
+  OsServices& os_;
+  bool on_;
+  std::optional<std::uint64_t> list_size_;
+  std::uint64_t last_ms_ = 0;
+  std::size_t shown_ = 0;  // length of the line on the terminal
+};
+
+}  // namespace queltrix
