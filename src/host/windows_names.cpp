@@ -87,4 +87,27 @@ std::string windows_open_text(const OpenName& name) {
   return name.typed_form.substr(2);
 }
 
+bool reaches_a_stream(std::string_view path) {
+  const auto colon = path.find(':');
+  if (colon == std::string_view::npos) {
+    return false;
+  }
+  if (colon == 1 && is_letter(path[0])) {
+    return path.find(':', 2) != std::string_view::npos;
+  }
+  return true;
+}
+
+std::u16string nt_rename_target(std::u16string_view full_path) {
+  const auto separator = [](char16_t unit) { return unit == u'\\' || unit == u'/'; };
+  if (full_path.size() >= 4 && separator(full_path[0]) && separator(full_path[1]) &&
+      (full_path[2] == u'?' || full_path[2] == u'.') && separator(full_path[3])) {
+    return u"\\??\\" + std::u16string(full_path.substr(4));
+  }
+  if (full_path.size() >= 2 && separator(full_path[0]) && separator(full_path[1])) {
+    return u"\\??\\UNC\\" + std::u16string(full_path.substr(2));
+  }
+  return u"\\??\\" + std::u16string(full_path);
+}
+
 }  // namespace queltrix

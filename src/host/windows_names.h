@@ -38,4 +38,13 @@ std::uint16_t windows_open_error(std::uint32_t code);
 // directory when no drive was written, else the name with its drive.
 std::string windows_open_text(const OpenName& name);
 
+// Whether a path would reach an alternate data stream of a file rather than
+// the file: a ":" anywhere but right after a drive letter at its start.
+bool reaches_a_stream(std::string_view path);
+
+// The new name of a handle rename in NT form, from its full path: a drive
+// path "C:\D\N" as "\??\C:\D\N", a share "\\S\H\N" as
+// "\??\UNC\S\H\N", and a path already in "\\?\" form kept as it is.
+std::u16string nt_rename_target(std::u16string_view full_path);
+
 }  // namespace queltrix

@@ -64,6 +64,50 @@ bool written_drive_missing(std::string_view name) {
   return name.size() >= 2 && name[1] == ':' && !drive_exists(name[0]);
 }
 
+// Paths of any length: the buffer grows to what the call says it needs.
+template <typename Call>
+std::wstring grown_path(Call call) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = call(static_cast<DWORD>(path.size()), path.data());
+    if (length == 0) {
+      return {};
+    }
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(length);
+  }
+}
+
+std::wstring current_directory() {
+  return grown_path([](DWORD room, wchar_t* into) { return ::GetCurrentDirectoryW(room, into); });
+}
+
+// Paths a batch is handed (its list, its directories) come from other
+// programs in the console's code page.
+std::wstring from_console_code_page(std::string_view bytes) {
+  if (bytes.empty()) {
+    return {};
+  }
+  const int count =
+      ::MultiByteToWideChar(CP_OEMCP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(count), L'\0');
+  ::MultiByteToWideChar(CP_OEMCP, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(),
+                        count);
+  return wide;
+}
+
+ReadAnswer read_handle(HANDLE handle, void* into, std::size_t room) {
+  DWORD got = 0;
+  if (!::ReadFile(handle, into, static_cast<DWORD>(room), &got, nullptr)) {
+    // A pipe whose writer has gone has simply ended.
+    return ::GetLastError() == ERROR_BROKEN_PIPE ? ReadAnswer{true, 0} : ReadAnswer{};
+  }
+  return {true, got};
+}
+
 FileIdentity identity_from(const BY_HANDLE_FILE_INFORMATION& info) {
   return {info.dwVolumeSerialNumber,
           (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
@@ -71,7 +115,7 @@ FileIdentity identity_from(const BY_HANDLE_FILE_INFORMATION& info) {
 
 }  // namespace
 
-WindowsServices::WindowsServices(int, char**) {}
+WindowsServices::WindowsServices(int, char**) : list_(::GetStdHandle(STD_INPUT_HANDLE)) {}
 
 std::string WindowsServices::command_text() {
   const std::u16string_view line(reinterpret_cast<const char16_t*>(::GetCommandLineW()));
@@ -79,10 +123,82 @@ std::string WindowsServices::command_text() {
 }
 
 // Bytes as they are: no text-mode translation, so a line end stays CR LF.
-void WindowsServices::write_stdout(const char* bytes, std::size_t count) {
+std::size_t WindowsServices::write_stdout(const char* bytes, std::size_t count) {
   DWORD written = 0;
-  ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), bytes, static_cast<DWORD>(count), &written,
+  if (!::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), bytes, static_cast<DWORD>(count), &written,
+                   nullptr)) {
+    return 0;
+  }
+  return written;
+}
+
+std::uint16_t WindowsServices::open_list(std::string_view path) {
+  const HANDLE file =
+      ::CreateFileW(from_console_code_page(path).c_str(), GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return windows_open_error(::GetLastError());
+  }
+  list_ = file;
+  return OS_OK;
+}
+
+ReadAnswer WindowsServices::read_list(char* into, std::size_t room) {
+  return read_handle(static_cast<HANDLE>(list_), into, room);
+}
+
+std::optional<std::uint64_t> WindowsServices::list_size() {
+  LARGE_INTEGER size{};
+  const HANDLE list = static_cast<HANDLE>(list_);
+  if (::GetFileType(list) != FILE_TYPE_DISK || !::GetFileSizeEx(list, &size)) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+// A batch runs in each directory as its current directory. Windows holds the
+// current directory open without delete sharing, so while the runs of a
+// directory go on it cannot be renamed, removed or replaced: names are not
+// looked up through another directory of the same path. Relative paths start
+// from the directory the program started in.
+std::uint16_t WindowsServices::enter_directory(std::string_view path) {
+  if (start_.empty()) {
+    start_ = current_directory();
+  }
+  if (!::SetCurrentDirectoryW(start_.c_str())) {
+    return windows_open_error(::GetLastError());
+  }
+  if (path.empty()) {
+    return OS_OK;
+  }
+  if (!::SetCurrentDirectoryW(from_console_code_page(path).c_str())) {
+    const DWORD error = ::GetLastError();
+    ::SetCurrentDirectoryW(start_.c_str());
+    return error == ERROR_DIRECTORY || error == ERROR_FILE_NOT_FOUND || error == ERROR_INVALID_NAME
+               ? std::uint16_t{OS_PATH_NOT_FOUND}
+               : windows_open_error(error);
+  }
+  return OS_OK;
+}
+
+// Paths in "\\?\" form reach 32,767 characters.
+std::size_t WindowsServices::path_limit() {
+  return 32767;
+}
+
+bool WindowsServices::stderr_is_terminal() {
+  DWORD mode = 0;
+  return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+void WindowsServices::write_stderr(const char* bytes, std::size_t count) {
+  DWORD written = 0;
+  ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), bytes, static_cast<DWORD>(count), &written,
               nullptr);
+}
+
+std::uint64_t WindowsServices::clock_ms() {
+  return ::GetTickCount64();
 }
 
 int WindowsServices::read_stdin_byte() {
@@ -97,9 +213,8 @@ int WindowsServices::read_stdin_byte() {
 // The letter of the current directory; one without a letter (a UNC path)
 // counts as C.
 std::uint8_t WindowsServices::current_drive() {
-  wchar_t directory[MAX_PATH + 1] = {};
-  const DWORD length = ::GetCurrentDirectoryW(MAX_PATH + 1, directory);
-  if (length >= 2 && length <= MAX_PATH && directory[1] == L':') {
+  const std::wstring directory = current_directory();
+  if (directory.size() >= 2 && directory[1] == L':') {
     const wchar_t letter = directory[0] & ~0x20;
     if (letter >= L'A' && letter <= L'Z') {
       return static_cast<std::uint8_t>(letter - L'A' + 1);
@@ -109,9 +224,18 @@ std::uint8_t WindowsServices::current_drive() {
 }
 
 OpenAnswer WindowsServices::open_file(const OpenName& name) {
+  // Windows has no pass-through device: "PI:x" can only reach stream x of a
+  // file PI (Wine takes ":" as a name character, so only the rule is tested).
+  if (name.as_it_stands && reaches_a_stream(name.typed_form)) {
+    return open_refused(OS_ACCESS_DENIED);
+  }
   if (!name.as_it_stands) {
     // NUL.TXT, COM1.DAT, DIR\CON: Windows would open the device.
     if (names_windows_device(name.typed_form)) {
+      return open_refused(OS_ACCESS_DENIED);
+    }
+    // "AB:S.DAT" would open stream S.DAT of file AB: not the file it names.
+    if (reaches_a_stream(windows_open_text(name))) {
       return open_refused(OS_ACCESS_DENIED);
     }
     // Windows answers 3 here, Wine 2: ask the drive first.
@@ -217,7 +341,7 @@ bool WindowsServices::name_taken(std::string_view written) {
 }
 
 // The rename is made on a handle to the file that asks for delete access and
-// shares none: while one run renames a file, another run's rename of it
+// shares only reading: while one run renames a file, another run's rename of it
 // fails at its open, so of two runs at the same moment only one can rename
 // (a rename by name could find the file already moved by the other and, on
 // Wine, report the move onto itself as done). Replacing is never asked for,
@@ -229,17 +353,25 @@ bool WindowsServices::rename(std::string_view current, std::string_view next) {
   if (current.empty() || next.empty() || names_windows_device(current) || name_taken(next)) {
     return false;
   }
+  // A link given as the file is itself renamed, as on POSIX: the file it
+  // reaches stays where it is (Wine shows no Windows links, so this is not
+  // tested there).
   const HANDLE file = ::CreateFileW(widened(current).c_str(), DELETE | SYNCHRONIZE, FILE_SHARE_READ,
-                                    nullptr, OPEN_EXISTING, 0, nullptr);
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     return false;
   }
-  // The new name as the file system takes it: a full path in NT form.
-  wchar_t full[MAX_PATH + 1] = {};
-  const DWORD length = ::GetFullPathNameW(widened(next).c_str(), MAX_PATH + 1, full, nullptr);
+  // The new name as the file system takes it: a full path in NT form, of any
+  // length, a share's too.
+  const std::wstring wide_next = widened(next);
+  const std::wstring full = grown_path([&](DWORD room, wchar_t* into) {
+    return ::GetFullPathNameW(wide_next.c_str(), room, into, nullptr);
+  });
   bool renamed = false;
-  if (length > 0 && length <= MAX_PATH) {
-    const std::wstring target = std::wstring(L"\\??\\") + full;
+  if (!full.empty()) {
+    const std::u16string nt_form =
+        nt_rename_target({reinterpret_cast<const char16_t*>(full.data()), full.size()});
+    const std::wstring target(reinterpret_cast<const wchar_t*>(nt_form.data()), nt_form.size());
     const std::size_t name_bytes = target.size() * sizeof(wchar_t);
     std::vector<unsigned char> block(sizeof(FILE_RENAME_INFO) + name_bytes);
     auto* info = reinterpret_cast<FILE_RENAME_INFO*>(block.data());

@@ -1,6 +1,8 @@
 // The operating-system services on a Windows host.
 #pragma once
 
+#include <string>
+
 #include "host/os_services.h"
 
 namespace queltrix {
@@ -11,8 +13,16 @@ class WindowsServices final : public OsServices {
   WindowsServices(int argc, char** argv);
 
   std::string command_text() override;
-  void write_stdout(const char* bytes, std::size_t count) override;
+  std::size_t write_stdout(const char* bytes, std::size_t count) override;
   int read_stdin_byte() override;
+  std::uint16_t open_list(std::string_view path) override;
+  ReadAnswer read_list(char* into, std::size_t room) override;
+  std::optional<std::uint64_t> list_size() override;
+  std::uint16_t enter_directory(std::string_view path) override;
+  std::size_t path_limit() override;
+  bool stderr_is_terminal() override;
+  void write_stderr(const char* bytes, std::size_t count) override;
+  std::uint64_t clock_ms() override;
   std::uint8_t current_drive() override;
   OpenAnswer open_file(const OpenName& name) override;
   void raise_handle_limit(unsigned handles) override;
@@ -28,6 +38,10 @@ class WindowsServices final : public OsServices {
   void restore_interrupt_key() override;
   bool take_interrupt_request() override;
   [[noreturn]] void end_process(std::uint8_t status) override;
+
+ private:
+  void* list_;          // standard input, or the list file named instead
+  std::wstring start_;  // the directory the program started in, once a batch asks
 };
 
 }  // namespace queltrix

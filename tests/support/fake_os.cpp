@@ -87,6 +87,12 @@ std::size_t FakeOs::count(Call call) const {
       requests.begin(), requests.end(), [call](const Request& r) { return r.call == call; }));
 }
 
+void FakeOs::restart() {
+  stdin_position_ = 0;
+  list_named_ = false;
+  directory_.clear();
+}
+
 void FakeOs::replace_file(const std::string& path, std::string content) {
   files[path] = std::move(content);
   indexes_.erase(path);
@@ -128,6 +134,7 @@ std::uint16_t FakeOs::open_list(std::string_view path) {
   }
   list_ = found->second;
   list_named_ = true;
+  stdin_position_ = 0;
   return OS_OK;
 }
 

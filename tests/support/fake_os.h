@@ -86,6 +86,8 @@ class FakeOs final : public OsServices {
   std::map<Handle, std::string> open_handles;  // handle to host path
 
   std::size_t count(Call call) const;
+  // A new process on the same files: standard input and the list from the start.
+  void restart();
   // Another file takes the name: same path, new identity.
   void replace_file(const std::string& path, std::string content);
   // Requests to files and devices: no console writes, interrupt handling or process end.

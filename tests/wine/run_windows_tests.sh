@@ -7,9 +7,20 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "$1" && pwd)
 jobs=${2:-$(nproc)}
 
+# Outside CI a missing tool skips the Windows tests, by name; CI installs
+# every tool, so there a missing one is a broken install and fails.
+missing() {
+  if [ "${CI:-}" = true ]; then
+    echo "Windows tests cannot run: $1 (CI installs it: the install is broken)"
+    exit 1
+  fi
+  echo "Windows tests skipped: $1"
+  exit 0
+}
 for tool in wine wineboot wineserver setarch; do
-  command -v "$tool" >/dev/null || { echo "Windows tests skipped: no $tool"; exit 0; }
+  command -v "$tool" >/dev/null || missing "no $tool"
 done
+[ -x "$build/tests/queltrix_unit_tests.exe" ] || missing "no unit tests in $build (no GoogleTest sources?)"
 
 # A prefix of its own, no display, nothing that would ask for a download.
 scratch=$(mktemp -d)

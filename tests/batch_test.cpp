@@ -1,0 +1,287 @@
+// The batch and the undo over the host double: the list, the lines, the
+// summary, the exit status, and what they never do.
+#include "sequence/batch.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sequence/driver.h"
+#include "sequence/undo.h"
+#include "support/fake_os.h"
+
+namespace queltrix {
+namespace {
+
+using testing::Call;
+using testing::FakeOs;
+using namespace std::string_literals;
+
+const std::string GIF = "GIF89a" + std::string(94, 'g');
+const std::string ZIP = "PK" + std::string(98, 'z');
+const std::string TEXT = std::string(100, 't');
+
+// The lines written, each without its padding and CR LF.
+std::vector<std::string> lines_of(const std::string& out) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  for (std::size_t end; (end = out.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    std::string line = out.substr(at, end - at);
+    line.erase(line.find_last_not_of(' ') + 1);
+    lines.push_back(line);
+  }
+  if (at < out.size()) {
+    lines.push_back(out.substr(at));  // a run-error message has no line end
+  }
+  return lines;
+}
+
+struct Batch : ::testing::Test {
+  FakeOs os;
+  std::uint8_t run(const std::string& command, const std::string& list) {
+    os.command = command;
+    os.stdin_bytes = list;
+    os.restart();
+    queltrix::Run program(os);
+    return testing::run_to_end(program);
+  }
+  std::vector<std::string> lines() const { return lines_of(os.stdout_bytes); }
+};
+
+TEST_F(Batch, OneLinePerNameThenTheSummary) {
+  os.files = {{"FOUND.000/FILE0001.CHK", GIF},
+              {"FOUND.000/FILE0002.CHK", TEXT},
+              {"A.DAT", ZIP},
+              {"B.GIF", GIF},
+              {"C.DAT", GIF},
+              {"C.GIF", ZIP}};
+  const std::string list =
+      "FOUND.000/FILE0001.CHK\r\nFOUND.000\\FILE0002.CHK\n\n\nA.DAT\0B.GIF\nC.DAT\nNONE.DAT\n"s;
+  EXPECT_EQ(run(" (+L)", list), STATUS_RUN_ERROR);
+  EXPECT_EQ(lines(), (std::vector<std::string>{
+                         std::string(BANNER_TEXT),
+                         "FOUND.000/FILE0001.CHK changed to FOUND.000/FILE0001.GIF",
+                         "FOUND.000\\FILE0002.CHK not recognised",
+                         "A.DAT changed to A.ZIP",
+                         "B.GIF not changed: it already has its extension",
+                         "C.DAT not changed: C.GIF exists",
+                         "NONE.DAT: Run time error number: 013",
+                         "Names: 6, renamed: 2, not recognised: 1, not changed: 2, run errors: 1",
+                     }));
+  EXPECT_TRUE(os.files.contains("FOUND.000/FILE0001.GIF"));
+  EXPECT_TRUE(os.files.contains("A.ZIP"));
+  EXPECT_EQ(os.files.at("C.GIF"), ZIP);
+  // One directory entered per change of directory, and back at the end.
+  EXPECT_EQ(os.count(Call::enter_directory), 4u);
+}
+
+TEST_F(Batch, EveryLineIsPaddedTo79AndEndsInCrLf) {
+  os.files = {{"A.DAT", GIF}};
+  EXPECT_EQ(run(" (+L)", "A.DAT\n"), STATUS_RENAMED);
+  const std::string line = "A.DAT changed to A.GIF";
+  EXPECT_EQ(os.stdout_bytes.substr(BANNER_TEXT.size() + 2, 81),
+            line + std::string(79 - line.size(), ' ') + "\r\n");
+}
+
+TEST_F(Batch, AllGoodIsZeroAndAnEmptyListIsJustTheSummary) {
+  EXPECT_EQ(run(" (+L)", ""), STATUS_RENAMED);
+  EXPECT_EQ(lines().back(),
+            "Names: 0, renamed: 0, not recognised: 0, not changed: 0, run errors: 0");
+  EXPECT_EQ(os.count(Call::open_file), 0u);
+}
+
+TEST_F(Batch, NamesThatAreRefusedBeforeAnyRequest) {
+  os.files = {{"A.DAT", GIF}, {"F", TEXT}};
+  os.unsearchable = {"LOCKED"};
+  os.directories = {"LOCKED"};
+  os.limit_of_paths = 40;
+  const std::string list = "CON\n:CI\nA\tB.DAT\n\x1b[2J.DAT\n" + std::string(60, 'L') +
+                           "\nMISSING/A.DAT\nF/A.DAT\nLOCKED/A.DAT\n";
+  EXPECT_EQ(run(" (+L)", list), STATUS_RUN_ERROR);
+  EXPECT_EQ(lines(), (std::vector<std::string>{
+                         std::string(BANNER_TEXT),
+                         "CON: Run time error number: 027",
+                         ":CI: Run time error number: 027",
+                         "A?B.DAT: Run time error number: 004",
+                         "?[2J.DAT: Run time error number: 004",
+                         std::string(40, 'L') + ": Run time error number: 004",
+                         "MISSING/A.DAT: Run time error number: 009",
+                         "F/A.DAT: Run time error number: 009",
+                         "LOCKED/A.DAT: Run time error number: 065",
+                         "Names: 8, renamed: 0, not recognised: 0, not changed: 0, run errors: 8",
+                     }));
+  EXPECT_EQ(os.count(Call::open_file), 0u);
+  EXPECT_EQ(os.count(Call::read_stdin), 0u);  // the console is never read
+}
+
+TEST_F(Batch, NothingOfARunLeaksIntoTheNext) {
+  // A long name then a short one: FILE_NAME and the command text start anew.
+  os.files = {{"ABCDEFGH.DAT", GIF}, {"B.DAT", ZIP}};
+  EXPECT_EQ(run(" (+L)", "ABCDEFGH.DAT\nB.DAT\n"), STATUS_RENAMED);
+  EXPECT_EQ(lines()[1], "ABCDEFGH.DAT changed to ABCDEFGH.GIF");
+  EXPECT_EQ(lines()[2], "B.DAT changed to B.ZIP");
+  EXPECT_TRUE(os.open_handles.empty());
+}
+
+TEST_F(Batch, DryRunCountsTheNamesItsOwnEntriesWouldTake) {
+  os.files = {{"FOO.BAR", GIF}, {"FOO.DAT", GIF}, {"X.GIF", GIF}};
+  EXPECT_EQ(run(" (+L+N)", "FOO.BAR\nFOO.DAT\nX.GIF\n"), STATUS_RENAMED);
+  EXPECT_EQ(lines(), (std::vector<std::string>{
+                         std::string(BANNER_TEXT),
+                         "FOO.BAR would change to FOO.GIF",
+                         "FOO.DAT would not change: FOO.GIF exists",
+                         "X.GIF would not change: it already has its extension",
+                         "Names: 3, would be renamed: 1, not recognised: 0, not changed: 2, "
+                         "run errors: 0",
+                     }));
+  EXPECT_EQ(os.count(Call::rename), 0u);
+}
+
+TEST_F(Batch, WhyLinesFollowTheFilesLine) {
+  os.files = {{"A.DAT", GIF}};
+  EXPECT_EQ(run(" (+L+W)", "A.DAT\n"), STATUS_RENAMED);
+  ASSERT_EQ(lines().size(), 4u);
+  EXPECT_EQ(lines()[1], "A.DAT changed to A.GIF");
+  EXPECT_EQ(lines()[2].rfind("Why: GIF", 0), 0u);
+  EXPECT_EQ(lines()[3].rfind("Names: 1", 0), 0u);
+}
+
+TEST_F(Batch, ALogThatCannotBeWrittenStopsBeforeTheNextRename) {
+  os.files = {{"A.DAT", GIF}, {"B.DAT", GIF}};
+  os.stdout_room = BANNER_TEXT.size() + 2 + 81 + 10;  // the second line is cut
+  os.files["C.DAT"] = GIF;
+  EXPECT_EQ(run(" (+L)", "A.DAT\nB.DAT\nC.DAT\n"), STATUS_RUN_ERROR);
+  EXPECT_TRUE(os.files.contains("A.GIF"));
+  EXPECT_TRUE(os.files.contains("B.GIF"));  // renamed, then its line failed
+  EXPECT_TRUE(os.files.contains("C.DAT"));  // never touched
+  EXPECT_EQ(os.count(Call::rename), 2u);
+}
+
+TEST_F(Batch, TheListFromANamedFile) {
+  os.files = {{"LIST.TXT", "A.DAT\n"}, {"A.DAT", GIF}};
+  EXPECT_EQ(run(" (+L) LIST.TXT", ""), STATUS_RENAMED);
+  EXPECT_EQ(lines()[1], "A.DAT changed to A.GIF");
+  os.stdout_bytes.clear();
+  EXPECT_EQ(run(" (+L) NOLIST.TXT", ""), STATUS_RUN_ERROR);
+  EXPECT_EQ(os.stdout_bytes, std::string(BANNER_TEXT) + "\r\n\r\nRun time error number: 013");
+}
+
+TEST_F(Batch, AReadErrorOnTheListEndsWithARunErrorAfterTheSummary) {
+  os.files = {{"A.DAT", GIF}, {"B.DAT", GIF}};
+  os.list_read_fails_at = 7;  // inside the second name
+  EXPECT_EQ(run(" (+L)", "A.DAT\nB.DAT\n"), STATUS_RUN_ERROR);
+  const auto got = lines();
+  ASSERT_EQ(got.size(), 5u);
+  EXPECT_EQ(got[1], "A.DAT changed to A.GIF");
+  EXPECT_EQ(got[2].rfind("Names: 1", 0), 0u);
+  EXPECT_EQ(got[4], "Run time error number: 024");
+  EXPECT_TRUE(os.files.contains("B.DAT"));
+}
+
+TEST_F(Batch, AnInterruptLeavesTheRestUntouchedAndCountsIt) {
+  os.files = {{"A.DAT", GIF}, {"B.DAT", GIF}, {"C.DAT", GIF}};
+  // The request comes while the second file is being read.
+  int opens = 0;
+  os.on_request = [&opens](FakeOs& self, const testing::Request& request) {
+    if (request.call == Call::open_file && ++opens == 2) {
+      self.interrupt_pending = true;
+    }
+  };
+  EXPECT_EQ(run(" (+L)", "A.DAT\nB.DAT\nC.DAT\n"), STATUS_INTERRUPTED);
+  EXPECT_EQ(lines(), (std::vector<std::string>{
+                         std::string(BANNER_TEXT),
+                         "A.DAT changed to A.GIF",
+                         "Names: 3, renamed: 1, not recognised: 0, not changed: 0, run errors: 0, "
+                         "left untouched: 2",
+                     }));
+  EXPECT_TRUE(os.files.contains("B.DAT"));
+  EXPECT_TRUE(os.files.contains("C.DAT"));
+}
+
+TEST_F(Batch, ProgressOnlyOnATerminalAndClearedAtTheEnd) {
+  os.files = {{"A.DAT", GIF}, {"B.DAT", TEXT}, {"LIST", "A.DAT\nB.DAT\n"}};
+  run(" (+L) LIST", "");
+  EXPECT_EQ(os.stderr_bytes, "");
+  os.files = {{"A.DAT", GIF}, {"B.DAT", TEXT}, {"LIST", "A.DAT\nB.DAT\n"}};
+  os.stderr_terminal = true;
+  os.clock_step_ms = 60;
+  os.stdout_bytes.clear();
+  run(" (+L) LIST", "");
+  const std::string first =
+      "\r2 done, 1 renamed, 1 not recognised, 0 errors, 100% of the list read";
+  EXPECT_EQ(os.stderr_bytes.substr(0, first.size()), first);
+  EXPECT_EQ(os.stderr_bytes.substr(first.size()), "\r" + std::string(first.size() - 1, ' ') + "\r");
+  EXPECT_EQ(os.stdout_bytes.find("done"), std::string::npos);
+}
+
+TEST(Undo, LoggedRenames) {
+  struct Case {
+    std::string line;
+    std::string old_name, new_name;  // empty: not a rename
+  };
+  for (const Case& c : std::vector<Case>{
+           {"A.DAT changed to A.GIF" + std::string(57, ' ') + "\r", "A.DAT", "A.GIF"},
+           {"D/A changed to B changed to D/A changed to B.GIF", "D/A changed to B",
+            "D/A changed to B.GIF"},
+           {"SUB\\PIC.DAT changed to SUB\\PIC.GIF", "SUB\\PIC.DAT", "SUB\\PIC.GIF"},
+           {"A.DAT changed to OTHER/A.GIF", "", ""},
+           {"A.DAT would change to A.GIF", "", ""},
+           {"A.DAT not changed: A.GIF exists", "", ""},
+           {std::string(BANNER_TEXT), "", ""},
+           {" changed to A.GIF", "", ""},
+           {"Names: 1, renamed: 1, not recognised: 0, not changed: 0, run errors: 0", "", ""},
+       }) {
+    const auto got = logged_rename(c.line);
+    EXPECT_EQ(got ? got->old_name : "", c.old_name) << c.line;
+    EXPECT_EQ(got ? got->new_name : "", c.new_name) << c.line;
+  }
+}
+
+struct UndoRun : Batch {};
+
+TEST_F(UndoRun, LastEntryFirstNeverReplacing) {
+  os.files = {{"A.GIF", GIF}, {"SUB/B.ZIP", ZIP}, {"C.GIF", GIF}, {"C.DAT", TEXT}};
+  const std::string log = std::string(BANNER_TEXT) +
+                          "\r\nA.DAT changed to A.GIF\r\nSUB/B.DAT changed to SUB/B.ZIP\r\n"
+                          "C.DAT changed to C.GIF\r\nD.DAT changed to D.GIF\r\n"
+                          "E.DAT changed to E.GIF";  // cut by a kill: not taken
+  EXPECT_EQ(run(" (+U)", log), STATUS_RUN_ERROR);
+  EXPECT_EQ(lines(), (std::vector<std::string>{
+                         std::string(BANNER_TEXT),
+                         "D.GIF: Run time error number: 013",
+                         "C.GIF not changed: C.DAT exists",
+                         "SUB/B.ZIP changed to SUB/B.DAT",
+                         "A.GIF changed to A.DAT",
+                         "Names: 4, renamed: 2, not recognised: 0, not changed: 1, run errors: 1",
+                     }));
+  EXPECT_EQ(os.files.at("SUB/B.DAT"), ZIP);
+  EXPECT_EQ(os.files.at("C.DAT"), TEXT);
+  EXPECT_EQ(os.files.at("C.GIF"), GIF);
+}
+
+TEST_F(UndoRun, DryRunAndTheUndoOfTheUndo) {
+  os.files = {{"A.GIF", GIF}};
+  EXPECT_EQ(run(" (+U+N)", "A.DAT changed to A.GIF\r\n"), STATUS_RENAMED);
+  EXPECT_EQ(lines()[1], "A.GIF would change to A.DAT");
+  EXPECT_EQ(os.count(Call::rename), 0u);
+  os.stdout_bytes.clear();
+  EXPECT_EQ(run(" (+U)", "A.DAT changed to A.GIF\r\n"), STATUS_RENAMED);
+  const std::string undo_log = os.stdout_bytes;
+  EXPECT_TRUE(os.files.contains("A.DAT"));
+  os.stdout_bytes.clear();
+  EXPECT_EQ(run(" (+U)", undo_log), STATUS_RENAMED);
+  EXPECT_TRUE(os.files.contains("A.GIF"));
+}
+
+TEST_F(UndoRun, UndoWithTheListSettingIsRefused) {
+  os.files = {{"A.GIF", GIF}};
+  EXPECT_EQ(run(" (+L+U)", "A.DAT changed to A.GIF\r\n"), STATUS_RUN_ERROR);
+  EXPECT_EQ(lines()[1], "The settings L and U do not go together: nothing was changed");
+  EXPECT_TRUE(os.files.contains("A.GIF"));
+  EXPECT_EQ(os.count(Call::read_list), 0u);
+}
+
+}  // namespace
+}  // namespace queltrix
