@@ -18,7 +18,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -80,11 +82,13 @@ enum class Stdout { pipe, closed_pipe };
 class EndToEnd : public ::testing::Test {
  protected:
   fs::path dir;
+  fs::path work;  // where the program is started: the scratch directory unless a test says
 
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "queltrix-e2e-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir = pattern;
+    work = dir;
   }
   void TearDown() override { fs::remove_all(dir); }
 
@@ -124,7 +128,7 @@ class EndToEnd : public ::testing::Test {
       for (int fd = 3; fd < 1024; ++fd) {  // no other pipe end stays open in the child
         ::close(fd);
       }
-      if (::chdir(dir.c_str()) != 0) {
+      if (::chdir(work.c_str()) != 0) {
         ::_exit(127);
       }
       std::vector<char*> argv;
@@ -704,6 +708,323 @@ TEST_F(HeldAtTheBanner, NoRoomForAnotherFileIsError014) {
   EXPECT_EQ(o.out, error_line("014").substr(0));
   EXPECT_EQ(o.status, 32);
   EXPECT_EQ(read_file("FOO.BAR"), GIF);
+}
+
+// ---- Many files in one run: the batch and the undo ----
+
+// The lines of a batch's output, each without its padding and CR LF.
+std::vector<std::string> lines_of(const std::string& out) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  for (std::size_t end; (end = out.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    std::string line = out.substr(at, end - at);
+    line.erase(line.find_last_not_of(' ') + 1);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string shown(std::string name) {
+  for (char& c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      c = '?';
+    }
+  }
+  return name;
+}
+
+// Every regular file below a directory with its content, and the names of
+// what else is there.
+std::map<std::string, std::string> tree_of(const fs::path& root) {
+  std::map<std::string, std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string name = fs::relative(entry.path(), root).string();
+    if (entry.is_regular_file() && !entry.is_symlink()) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      found[name] = std::string(std::istreambuf_iterator<char>(in), {});
+    } else if (!entry.is_directory()) {
+      found[name] = "(not a file)";
+    }
+  }
+  return found;
+}
+
+class Batch : public EndToEnd {
+ protected:
+  // A tree of a few hundred files in nested, dotted directories: each of the
+  // eight, an extended format, no match, empty, short, collisions of two files
+  // onto one new name, files that already bear their extension; on POSIX also
+  // names with bytes 80-FF and control characters, a FIFO and a directory.
+  // Returns the list of names, in the order a batch takes them.
+  std::vector<std::string> make_tree(const fs::path& root) {
+    const std::vector<std::string> kinds = {"PK\x03\x04",
+                                            "GIF89a",
+                                            "\xFF\xD8\xFF\xE0\x00\x10JFIF",
+                                            "MZ\x90",
+                                            "RIFF\x10\0\0\0AVI ",
+                                            "BM6",
+                                            "RIFF\x10\0\0\0WAVEfmt",
+                                            "MThd\0\0\0\x06",
+                                            "\x1F\x8B\x08",
+                                            "plain text ",
+                                            "",
+                                            "short"};
+    const std::vector<std::string> dirs = {"", "FOUND.000/", "FOUND.000/SUB.1/", "rec/"};
+    std::vector<std::string> names;
+    auto put = [&](const std::string& name, const std::string& start) {
+      const std::string content =
+          start.empty() || start == "short" ? start : start + std::string(120, 'x') + "#" + name;
+      fs::create_directories((root / name).parent_path());
+      std::ofstream(root / name, std::ios::binary) << content;
+      names.push_back(name);
+    };
+    int n = 0;
+    for (const std::string& d : dirs) {
+      for (int i = 0; i < 60; ++i, ++n) {
+        char file[32];
+        std::snprintf(file, sizeof file, "FILE%04d.CHK", n);
+        put(d + file, kinds[static_cast<std::size_t>(i) % kinds.size()]);
+      }
+      for (int i = 0; i < 4; ++i) {
+        put(d + "COL" + std::to_string(i) + ".BIN", "GIF87a");
+        put(d + "COL" + std::to_string(i) + ".DAT", "GIF87a");
+        put(d + "HAS" + std::to_string(i) + ".GIF", "GIF89a");
+      }
+    }
+    put("FOUND.000/LONGNAMEX.DAT", "GIF89a");  // its base is too long for the name rules
+    if (!windows_host()) {
+      put("caf\xE9.DAT", "GIF89a");
+      put("d\xE9r/FILE.DAT", "GIF89a");
+      put("tab\tx.DAT", "GIF89a");
+      ::mkfifo((root / "PIPE.DAT").c_str(), 0644);
+      names.push_back("PIPE.DAT");
+      fs::create_directories(root / "ADIR.DAT");
+      names.push_back("ADIR.DAT");
+    }
+    names.push_back("NOSUCH.DAT");
+    names.push_back("NODIR/FILE.DAT");
+    return names;
+  }
+
+  static std::string list_of(const std::vector<std::string>& names, bool with_backslashes) {
+    std::string list;
+    for (const std::string& name : names) {
+      std::string listed = name;
+      if (with_backslashes) {
+        std::replace(listed.begin(), listed.end(), '/', '\\');
+      }
+      list += listed + (list.size() % 3 == 0 ? "\r\n" : "\n");
+    }
+    return list;
+  }
+
+  Outcome run_in(const fs::path& where, const std::vector<std::string>& args,
+                 const std::string& input = "") {
+    work = where;
+    Outcome o = run(args, input);
+    work = dir;
+    return o;
+  }
+
+  // What a single run started in the name's own directory does, as the line
+  // a batch writes for that name: the reason of a refusal is left out.
+  std::string single_run_line(const fs::path& root, const std::string& name) {
+    const auto slash = name.find_last_of('/');
+    const std::string directory = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+    const std::string own = name.substr(directory.size());
+    if (!fs::is_directory(root / directory)) {
+      return shown(name) + ": Run time error number: 009";  // as a path that is not found
+    }
+    const Outcome o = run_in(root / directory, {own});
+    switch (o.status) {
+      case 0: {
+        const std::string report = o.out.substr(BANNER.size());
+        const std::string line = lines_of(report).at(0);
+        return directory + line.substr(0, line.find(" changed to ") + 12) + directory +
+               line.substr(line.find(" changed to ") + 12);
+      }
+      case 1:
+        return shown(name) + " not recognised";
+      case 2:
+        return shown(name) + " not changed:";
+      case 32:
+        return shown(name) + ": Run time error number: " + o.out.substr(o.out.size() - 3);
+      default:
+        return "status " + std::to_string(o.status);
+    }
+  }
+};
+
+TEST_F(Batch, DoesWhatSingleRunsDoAndTheUndoRestoresTheTree) {
+  const std::vector<std::string> names = make_tree(dir / "batch");
+  make_tree(dir / "single");
+  make_tree(dir / "start");
+  const auto start = tree_of(dir / "start");
+
+  const Outcome batch = run_in(dir / "batch", {"(+L)"}, list_of(names, false));
+  EXPECT_EQ(batch.status, 32);  // the tree holds names that end in run errors
+  const std::vector<std::string> lines = lines_of(batch.out);
+  ASSERT_EQ(lines.size(), names.size() + 2);
+  EXPECT_EQ(lines.front() + "\r\n", BANNER);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string expected = single_run_line(dir / "single", names[i]);
+    EXPECT_EQ(lines[i + 1].substr(0, expected.size()), expected) << names[i];
+  }
+  EXPECT_EQ(lines.back().rfind("Names: " + std::to_string(names.size()) + ", renamed: ", 0), 0u);
+  EXPECT_TRUE(tree_of(dir / "batch") == tree_of(dir / "single"));
+
+  // The log undoes the batch: every file back under its old name.
+  std::ofstream(dir / "batch.log", std::ios::binary) << batch.out;
+  const Outcome undo = run_in(dir / "batch", {"(+U)", (dir / "batch.log").string()});
+  EXPECT_EQ(undo.status, 0) << undo.out;
+  EXPECT_TRUE(tree_of(dir / "batch") == start);
+}
+
+TEST_F(Batch, DryRunPredictsTheBatchLineForLine) {
+  const std::vector<std::string> names = make_tree(dir / "tree");
+  const std::string list = list_of(names, windows_host());
+  const Outcome dry = run_in(dir / "tree", {"(+L+N)"}, list);
+  const auto before = tree_of(dir / "tree");
+  const Outcome real = run_in(dir / "tree", {"(+L)"}, list);
+  EXPECT_EQ(dry.status, real.status);
+  std::string predicted = dry.out;
+  for (const auto& [would, did] :
+       std::vector<std::pair<std::string, std::string>>{{" would change to ", " changed to "},
+                                                        {" would not change: ", " not changed: "},
+                                                        {"would be renamed: ", "renamed: "}}) {
+    for (std::size_t at; (at = predicted.find(would)) != std::string::npos;) {
+      predicted.replace(at, would.size(), did);
+    }
+  }
+  EXPECT_EQ(lines_of(predicted), lines_of(real.out));
+  EXPECT_TRUE(before != tree_of(dir / "tree"));
+}
+
+TEST_F(Batch, KilledAtRandomMomentsLosesNothingAndItsLogUndoesWhatItDid) {
+  ONLY_ON_POSIX("SIGKILL of the program itself");
+  if (runs_under_a_launcher()) {
+    GTEST_SKIP() << "the signal would reach the launcher";
+  }
+  std::srand(12345);
+  int cut_short = 0;
+  for (int round = 0; round < 100; ++round) {
+    const fs::path root = dir / ("round" + std::to_string(round));
+    std::vector<std::string> names;
+    std::map<std::string, std::string> contents;
+    for (int i = 0; i < 300; ++i) {
+      const std::string name = "F" + std::to_string(i) + ".DAT";
+      const std::string content = (i % 3 == 0   ? "PK"
+                                   : i % 3 == 1 ? "GIF89a"
+                                                : "text") +
+                                  std::string(100, '.') + std::to_string(i);
+      fs::create_directories(root);
+      std::ofstream(root / name, std::ios::binary) << content;
+      names.push_back(name);
+      contents[name] = content;
+    }
+    std::ofstream(root / "list", std::ios::binary) << list_of(names, false);
+    const int log = ::open((root / "log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int list = ::open((root / "list").c_str(), O_RDONLY);
+    work = root;
+    const pid_t pid = spawn({"(+L)"}, list, log);
+    work = dir;
+    ::close(list);
+    ::close(log);
+    std::this_thread::sleep_for(std::chrono::microseconds(std::rand() % 6000));
+    ::kill(pid, SIGKILL);
+    wait_for(pid);
+
+    // Every file under exactly one name, with its bytes.
+    auto tree = tree_of(root);
+    tree.erase("list");
+    const std::string written = tree["log"];
+    tree.erase("log");
+    std::multiset<std::string> before, after;
+    for (const auto& [name, content] : contents)
+      before.insert(content);
+    for (const auto& [name, content] : tree)
+      after.insert(content);
+    ASSERT_EQ(before, after) << "round " << round;
+    // Every logged rename is real.
+    const auto lines = lines_of(written);
+    if (!lines.empty() && lines.back().rfind("Names:", 0) != 0) {
+      ++cut_short;
+    }
+    std::vector<std::pair<std::string, std::string>> logged;
+    for (const std::string& line : lines) {
+      const auto at = line.find(" changed to ");
+      if (at != std::string::npos) {
+        logged.emplace_back(line.substr(0, at), line.substr(at + 12));
+        ASSERT_EQ(tree[logged.back().second], contents[logged.back().first]) << line;
+      }
+    }
+    // The log undoes every rename it records.
+    work = root;
+    const Outcome undo = run({"(+U)", "log"});
+    work = dir;
+    EXPECT_EQ(undo.status, 0) << undo.out;
+    for (const auto& [old_name, new_name] : logged) {
+      EXPECT_EQ(read_file((root / old_name).string().substr(dir.string().size() + 1)),
+                contents[old_name]);
+    }
+    fs::remove_all(root);
+  }
+  std::cout << cut_short << " of 100 kills landed inside the batch\n";
+  EXPECT_GT(cut_short, 10);
+}
+
+TEST_F(Batch, InterruptInTheMiddleWritesTheSummaryAndLeavesTheRest) {
+  ONLY_ON_POSIX("SIGINT");
+  if (runs_under_a_launcher()) {
+    GTEST_SKIP() << "the signal would reach the launcher";
+  }
+  std::string first, rest;
+  for (int i = 0; i < 100; ++i) {
+    const std::string name = "F" + std::to_string(i) + ".DAT";
+    write_file(name, GIF + std::to_string(i));
+    (i < 50 ? first : rest) += name + "\n";
+  }
+  int in[2], out[2];
+  ASSERT_EQ(::pipe(in), 0);
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t pid = spawn({"(+L)"}, in[0], out[1]);
+  ::close(in[0]);
+  ::close(out[1]);
+  ASSERT_EQ(::write(in[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
+  // The program has done the first half and waits for more of its list.
+  std::string seen;
+  char buffer[4096];
+  while (std::count(seen.begin(), seen.end(), '\n') < 51) {
+    const ssize_t got = ::read(out[0], buffer, sizeof buffer);
+    ASSERT_GT(got, 0);
+    seen.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::kill(pid, SIGINT);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_EQ(::write(in[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+  ::close(in[1]);
+  seen += drain(out[0]);
+  ::close(out[0]);
+  EXPECT_EQ(wait_for(pid), 150);
+  const auto lines = lines_of(seen);
+  ASSERT_EQ(lines.size(), 52u);
+  EXPECT_EQ(lines.back(),
+            "Names: 100, renamed: 50, not recognised: 0, not changed: 0, run errors: 0, "
+            "left untouched: 50");
+  for (int i = 50; i < 100; ++i) {
+    EXPECT_EQ(read_file("F" + std::to_string(i) + ".DAT"), GIF + std::to_string(i));
+  }
+}
+
+TEST_F(Batch, TheLogFailingStopsTheBatchBeforeTheNextRename) {
+  write_file("A.DAT", GIF);
+  write_file("B.DAT", GIF);
+  const Outcome o = run({"(+L)"}, "A.DAT\nB.DAT\n", Stdout::closed_pipe);
+  EXPECT_EQ(o.status, 32);
+  // The banner's write fails unseen; the first rename is made and its line
+  // fails: nothing more is renamed.
+  EXPECT_EQ(read_file("A.GIF"), GIF);
+  EXPECT_EQ(read_file("B.DAT"), GIF);
 }
 
 }  // namespace
