@@ -409,9 +409,9 @@ TEST_F(EndToEnd, RenamedFileStaysInItsDirectory) {
   EXPECT_EQ(o.out, BANNER + report_line("DIR/FILE.DAT changed to DIR/FILE.GIF"));
   write_file("WORK/x", "");
   write_file("UP.DAT", GIF);
-  dir /= "WORK";  // run from a subdirectory, naming a file of its parent
+  work = dir / "WORK";  // run from a subdirectory, naming a file of its parent
   const Outcome up = run({"..\\UP.DAT"});
-  dir = dir.parent_path();
+  work = dir;
   EXPECT_EQ(up.out, BANNER + report_line("..\\UP.DAT changed to ..\\UP.GIF"));
   EXPECT_EQ(files(), (std::map<std::string, std::string>{
                          {"DIR/FILE.GIF", GIF}, {"UP.GIF", GIF}, {"WORK/x", ""}}));
