@@ -24,3 +24,26 @@ done
 echo
 echo "Files now in $scratch:"
 ls -1
+
+# The same samples again in one process: a batch over the list of names, its
+# log, then the undo of that log, which puts every name back.
+echo
+echo "Many files in one run, back from a fresh copy:"
+rm -f ./*
+for sample in "$here"/samples/*; do
+  case "$sample" in *.py) continue ;; esac
+  cp "$sample" "$scratch/"
+done
+echo "\$ ls | queltrix '(+L)' > batch.log"
+ls | "$program" '(+L)' >"$scratch/../demo-batch.log"
+echo "(exit status $?)"
+tr -d '\r' <"$scratch/../demo-batch.log" | sed 's/ *$//'
+echo
+echo "\$ queltrix '(+U)' < batch.log"
+"$program" '(+U)' <"$scratch/../demo-batch.log" | tr -d '\r' | sed 's/ *$//'
+echo "(exit status ${PIPESTATUS[0]})"
+rm -f "$scratch/../demo-batch.log"
+echo
+echo "Files now in $scratch:"
+ls -1
+
