@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Times a batch of 10,000 files of 1-200 KB in one folder (70% of them files
+# of the eight, the rest text, PNG and random bytes) against the floor of one
+# process that only does what must be done, one queltrix per file (serial and
+# with xargs -P at the core count) and `file -f` over the same list. The
+# folder is restored before each timed run, outside the timing. Needs
+# hyperfine, gcc, file and python3; builds the program first.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+count=${COUNT:-10000}
+runs=${RUNS:-5}
+for tool in hyperfine gcc file python3; do
+  command -v "$tool" >/dev/null || { echo "missing: $tool"; exit 1; }
+done
+make -C "$top" all >/dev/null
+program="$top/build/queltrix"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+gcc -O2 -o "$work/floor" "$top/bench/floor.c"
+
+python3 - "$work/master" "$count" <<'PY'
+import os, random, sys
+root, count = sys.argv[1], int(sys.argv[2])
+os.makedirs(root)
+random.seed(7)
+eight = [b"GIF89a", b"PK\x03\x04", b"\xff\xd8\xff\xe0\x00\x10JFIF\x00", b"MZ\x90\x00", b"BM",
+         b"RIFF\x10\x00\x00\x00WAVEfmt ", b"RIFF\x10\x00\x00\x00AVI LIST", b"MThd\x00\x00\x00\x06"]
+other = [b"plain text, nothing to see ", b"\x89PNG\r\n\x1a\n", None]
+for i in range(count):
+    start = random.choice(eight) if random.random() < 0.7 else random.choice(other)
+    size = random.randint(1024, 200 * 1024)
+    body = os.urandom(size) if start is None else start + os.urandom(size - len(start))
+    with open(os.path.join(root, f"F{i:05}.CHK"), "wb") as out:
+        out.write(body)
+PY
+(cd "$work/master" && ls) >"$work/list"
+restore="rm -rf $work/tree && cp -al $work/master $work/tree"
+
+cd "$work"
+hyperfine --runs "$runs" --export-markdown "$work/table.md" \
+  --prepare "$restore" \
+  -n floor "cd tree && ../floor < ../list" \
+  -n 'floor, no renames' "cd tree && ../floor -n < ../list" \
+  -n 'queltrix (+L)' "cd tree && $program '(+L)' < ../list > /dev/null" \
+  -n 'queltrix (+L+N)' "cd tree && $program '(+L+N)' < ../list > /dev/null" \
+  -n 'file -f' "cd tree && file --extension -f ../list > /dev/null" \
+  -n 'one queltrix per file, xargs -P' "cd tree && xargs -P $(nproc) -n 1 $program < ../list > /dev/null || true" \
+  -n 'one queltrix per file' "cd tree && xargs -n 1 $program < ../list > /dev/null || true"
+cat "$work/table.md"
+
+# Memory: a dry run over a million names (most of them missing) against ten.
+python3 -c "
+import sys
+with open('$work/million', 'w') as out:
+    for i in range(1000000): out.write(f'NO{i:07}.DAT\n')
+"
+head -n 10 "$work/million" >"$work/ten"
+for list in ten million; do
+  /usr/bin/time -f "max RSS of (+L+N) over $list names: %M KB" "$program" '(+L+N)' <"$work/$list" >/dev/null || true
+done
