@@ -907,7 +907,8 @@ TEST_F(Batch, KilledAtRandomMomentsLosesNothingAndItsLogUndoesWhatItDid) {
   }
   std::srand(12345);
   int cut_short = 0;
-  for (int round = 0; round < 100; ++round) {
+  long whole_us = 0;  // how long a batch takes when it is not killed: round 0 measures it
+  for (int round = 0; round <= 100; ++round) {
     const fs::path root = dir / ("round" + std::to_string(round));
     std::vector<std::string> names;
     std::map<std::string, std::string> contents;
@@ -930,9 +931,17 @@ TEST_F(Batch, KilledAtRandomMomentsLosesNothingAndItsLogUndoesWhatItDid) {
     work = dir;
     ::close(list);
     ::close(log);
-    std::this_thread::sleep_for(std::chrono::microseconds(std::rand() % 6000));
-    ::kill(pid, SIGKILL);
-    wait_for(pid);
+    const auto started = std::chrono::steady_clock::now();
+    if (round == 0) {
+      wait_for(pid);
+      whole_us = std::chrono::duration_cast<std::chrono::microseconds>(
+                     std::chrono::steady_clock::now() - started)
+                     .count();
+    } else {
+      std::this_thread::sleep_for(std::chrono::microseconds(std::rand() % (whole_us + 1)));
+      ::kill(pid, SIGKILL);
+      wait_for(pid);
+    }
 
     // Every file under exactly one name, with its bytes.
     auto tree = tree_of(root);
@@ -947,7 +956,7 @@ TEST_F(Batch, KilledAtRandomMomentsLosesNothingAndItsLogUndoesWhatItDid) {
     ASSERT_EQ(before, after) << "round " << round;
     // Every logged rename is real.
     const auto lines = lines_of(written);
-    if (!lines.empty() && lines.back().rfind("Names:", 0) != 0) {
+    if (round > 0 && !lines.empty() && lines.back().rfind("Names:", 0) != 0) {
       ++cut_short;
     }
     std::vector<std::pair<std::string, std::string>> logged;
