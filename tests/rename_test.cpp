@@ -83,6 +83,19 @@ TEST(TargetName, NewNameNeverHoldsASpaceAndFitsItsField) {
   EXPECT_EQ(area.STR_PTR, 13);
 }
 
+TEST(TargetName, AShorterExtensionTakesOnlyItsOwnLetters) {
+  // SUBD/ABCDEFGH.GZ is 16 characters: the fit counts two letters, not three.
+  for (const auto& [extension, fits] :
+       {std::pair{"GZ", true}, {"7Z", true}, {"PS", true}, {"GIF", false}}) {
+    DataArea area = area_for("SUBD/ABCDEFGH.XY");
+    move_chars(area.NEW_EXT, extension);
+    EXPECT_EQ(build_target_name(area), fits) << extension;
+    if (fits) {
+      EXPECT_EQ(used_text(area.RENAME_BLOCK.NEW_NAME), std::string("SUBD/ABCDEFGH.") + extension);
+    }
+  }
+}
+
 TEST(RenameRequest, HandsTheNamesCutAtTheirFirstSpaceAndKeepsTheBlock) {
   FakeOs os;
   os.files["FOO.BAR"] = "x";

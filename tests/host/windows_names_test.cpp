@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "sequence/driver.h"
 #include "support/fake_os.h"
@@ -118,6 +119,28 @@ TEST(WindowsOpenErrors, LaterRequestsFailAlikeOnEveryHost) {
     EXPECT_EQ(os.files.size(), 1u);
     EXPECT_TRUE(os.files.contains("FOO.BAR"));
   }
+}
+
+TEST(WindowsNames, NamesThatWouldReachAStream) {
+  for (const auto& [name, stream] : std::vector<std::pair<std::string, bool>>{
+           {"AB:S.DAT", true},
+           {"PI:x", true},
+           {"C:AB:S.DAT", true},
+           {"SUB\\A:B", true},
+           {":CI", true},
+           {"C:FOO.DAT", false},
+           {"C:\\DIR\\FOO.DAT", false},
+           {"FOO.DAT", false},
+       }) {
+    EXPECT_EQ(reaches_a_stream(name), stream) << name;
+  }
+}
+
+TEST(WindowsNames, NtFormOfARenameTarget) {
+  EXPECT_EQ(nt_rename_target(u"C:\\D\\PIC.GIF"), u"\\??\\C:\\D\\PIC.GIF");
+  EXPECT_EQ(nt_rename_target(u"\\\\HOST\\SHARE\\D\\PIC.GIF"),
+            u"\\??\\UNC\\HOST\\SHARE\\D\\PIC.GIF");
+  EXPECT_EQ(nt_rename_target(u"\\\\?\\C:\\LONG\\PIC.GIF"), u"\\??\\C:\\LONG\\PIC.GIF");
 }
 
 }  // namespace
