@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "sequence/run_effects.h"
 #include "fuzz_check.h"
 #include "identify/header_capture.h"
 #include "identify/name_rules.h"
 #include "identify/signature_table.h"
+#include "sequence/run_effects.h"
 #include "support/fake_os.h"
 
 using namespace queltrix;
@@ -163,6 +163,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   queltrix::Run run(os);
   const std::uint8_t status = testing::run_to_end(run);
+  // This target is about one run: a list or an undo is the batch's own.
+  if (const RunEffects effects = effects_of(run.options); effects.list || effects.undo) {
+    return 0;
+  }
 
   const std::size_t renames = os.count(Call::rename);
   FUZZ_CHECK(renames <= 1);
