@@ -17,16 +17,19 @@ void END_RUN(Run& run, std::uint8_t status) {
   run.ending = status;
 }
 
+std::array<char, 3> three_digits(std::uint8_t number) {
+  return {static_cast<char>('0' + number / 100), static_cast<char>('0' + number / 10 % 10),
+          static_cast<char>('0' + number % 10)};
+}
+
 void RUN_ERROR(Run& run, std::uint8_t error_number) {
   static constexpr char PREFIX[] = "\r\nRun time error number: ";
   static_assert(sizeof PREFIX - 1 == 25);
   run.error_number = error_number;
   if (run.role == RunRole::alone) {
-    const char digits[3] = {static_cast<char>('0' + error_number / 100),
-                            static_cast<char>('0' + error_number / 10 % 10),
-                            static_cast<char>('0' + error_number % 10)};
+    const std::array<char, 3> digits = three_digits(error_number);
     run.os.write_stdout(PREFIX, sizeof PREFIX - 1);
-    run.os.write_stdout(digits, sizeof digits);
+    run.os.write_stdout(digits.data(), digits.size());
   }
   END_RUN(run, STATUS_RUN_ERROR);
 }

@@ -1,6 +1,7 @@
 // The state of one run and its two ways of ending.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -49,6 +50,9 @@ struct Run {
 
   bool ended() const { return ending.has_value(); }
 };
+
+// A run-error number as its message shows it: exactly three digits.
+std::array<char, 3> three_digits(std::uint8_t number);
 
 inline constexpr std::uint8_t STATUS_RUN_ERROR = 32;
 inline constexpr std::uint8_t STATUS_INTERRUPTED = 150;

@@ -47,17 +47,27 @@ void write_dry_run_report(Run& run, RenameRefusal refusal) {
       write_dry_run_line(run, {current, " would not change: ", next, " exists"});
       break;
     case RenameRefusal::does_not_fit:
-      write_dry_run_line(run,
-                         {current, " would not change: its new name does not fit 16 characters"});
-      break;
     case RenameRefusal::not_the_file_read:
-      write_dry_run_line(run,
-                         {current, " would not change: it does not name the file that was read"});
+      write_dry_run_line(run, {current, " would not change: ", refusal_words(refusal)});
       break;
   }
 }
 
 }  // namespace
+
+std::string_view refusal_words(RenameRefusal refusal) {
+  switch (refusal) {
+    case RenameRefusal::does_not_fit:
+      return "its new name does not fit 16 characters";
+    case RenameRefusal::not_the_file_read:
+      return "it does not name the file that was read";
+    case RenameRefusal::none:
+    case RenameRefusal::name_taken:
+    case RenameRefusal::refused:
+      break;
+  }
+  return {};
+}
 
 RenameRefusal decide_rename(Run& run) {
   if (!build_target_name(run.area)) {

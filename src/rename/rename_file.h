@@ -15,6 +15,10 @@ enum class RenameRefusal {
   refused,            // the rename was asked for and refused
 };
 
+// Why a rename that does not fit or does not reach the file read is not asked
+// for, in the words of the lines that say so; empty for the other refusals.
+std::string_view refusal_words(RenameRefusal refusal);
+
 // The decision: builds RENAME_BLOCK and says whether the rename may be asked
 // for. It changes nothing outside the data area.
 RenameRefusal decide_rename(Run& run);

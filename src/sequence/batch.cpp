@@ -18,7 +18,12 @@ namespace {
 // would take, the counts.
 struct BatchState {
   BatchState(Run& run, const RunEffects& run_effects)
-      : program(run), os(run.os), effects(run_effects), log(run.os), progress(run.os) {}
+      : program(run),
+        os(run.os),
+        effects(run_effects),
+        log(run.os),
+        progress(run.os),
+        directory(run.os) {}
 
   Run& program;
   OsServices& os;
@@ -26,35 +31,18 @@ struct BatchState {
   BatchLog log;
   Progress progress;
   Tally tally;
-  // The directory part the host is in now, and what entering it answered.
-  std::string directory;
-  std::uint16_t directory_error = OS_OK;
+  DirectoryInHand directory;
   // A dry run keeps only the names its own entries would take.
   std::unordered_set<std::string> would_take;
   bool interrupted = false;
   bool name_in_hand_untouched = false;
 };
 
-bool enter(BatchState& batch, std::string_view directory) {
-  if (directory != batch.directory) {
-    batch.directory.assign(directory);
-    batch.directory_error = batch.os.enter_directory(directory);
-  }
-  return batch.directory_error == OS_OK;
-}
-
 // Why a rename that was decided on did not happen, or would not.
 std::string refusal_reason(BatchState& batch, const Run& run, RenameRefusal refusal,
                            std::string_view shown_new) {
-  switch (refusal) {
-    case RenameRefusal::does_not_fit:
-      return "its new name does not fit 16 characters";
-    case RenameRefusal::not_the_file_read:
-      return "it does not name the file that was read";
-    case RenameRefusal::none:
-    case RenameRefusal::name_taken:
-    case RenameRefusal::refused:
-      break;
+  if (const std::string_view words = refusal_words(refusal); !words.empty()) {
+    return std::string(words);
   }
   const std::string_view next = used_text(run.area.RENAME_BLOCK.NEW_NAME);
   const auto reached = batch.os.identity_of(next);
@@ -107,11 +95,11 @@ bool take_name(BatchState& batch, const std::string& name, bool too_long) {
   std::optional<std::uint8_t> refused;
   if (too_long || has_control_character(name)) {
     refused = ERROR_BAD_NAME;
-  } else if (!enter(batch, listed.directory)) {
-    refused = open_error_number(batch.directory_error);
+  } else if (const std::uint16_t error = batch.directory.enter(listed.directory); error != OS_OK) {
+    refused = open_error_number(error);
   }
-  ++batch.tally.names;
   if (refused) {
+    ++batch.tally.names;
     ++batch.tally.run_errors;
     return batch.log.line(run_error_line(shown, *refused));
   }
@@ -126,11 +114,11 @@ bool take_name(BatchState& batch, const std::string& name, bool too_long) {
   }
   if (outcome.status == STATUS_INTERRUPTED) {
     // The file was left as it was: it counts with the names left untouched.
-    --batch.tally.names;
     batch.interrupted = true;
     batch.name_in_hand_untouched = true;
     return false;
   }
+  ++batch.tally.names;
   bool written =
       batch.log.line(outcome_line(batch, run, outcome, shown, shown_name(listed.directory)));
   for (const std::string& held : run.held_lines) {
@@ -141,9 +129,9 @@ bool take_name(BatchState& batch, const std::string& name, bool too_long) {
 
 // After an interrupt the rest of the list is only counted, with the name in
 // hand when its run was left as it was; a second interrupt stops the count.
-void count_untouched(BatchState& batch, ListReader& reader, bool name_in_hand) {
+void count_untouched(BatchState& batch, ListReader& reader) {
   std::string name;
-  std::uint64_t untouched = name_in_hand ? 1 : 0;
+  std::uint64_t untouched = batch.name_in_hand_untouched ? 1 : 0;
   while (!batch.os.take_interrupt_request() && reader.next(name) == ListReader::Next::name) {
     ++untouched;
   }
@@ -153,21 +141,20 @@ void count_untouched(BatchState& batch, ListReader& reader, bool name_in_hand) {
 
 }  // namespace
 
+std::uint16_t DirectoryInHand::enter(std::string_view directory) {
+  if (directory != directory_) {
+    directory_.assign(directory);
+    error_ = os_.enter_directory(directory);
+  }
+  return error_;
+}
+
 ListedName split_listed_name(std::string_view name) {
   const auto separator = name.find_last_of("\\/");
   if (separator == std::string_view::npos) {
     return {{}, name};
   }
   return {name.substr(0, separator + 1), name.substr(separator + 1)};
-}
-
-bool has_control_character(std::string_view name) {
-  for (const char c : name) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-      return true;
-    }
-  }
-  return false;
 }
 
 bool open_the_list(Run& program) {
@@ -205,7 +192,7 @@ std::uint8_t run_batch(Run& program, const RunEffects& effects) {
     batch.progress.update(batch.tally, reader.bytes_read());
   }
   if (batch.interrupted) {
-    count_untouched(batch, reader, batch.name_in_hand_untouched);
+    count_untouched(batch, reader);
   }
   batch.progress.clear();
   batch.os.enter_directory({});

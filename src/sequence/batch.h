@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "driver/run.h"
@@ -18,9 +19,19 @@ struct ListedName {
 };
 ListedName split_listed_name(std::string_view name);
 
-// Whether the name holds a byte the batch refuses in any name: a control
-// character.
-bool has_control_character(std::string_view name);
+// The directory a batch or an undo works in: entered only when a name's
+// directory differs from the last one's.
+class DirectoryInHand {
+ public:
+  explicit DirectoryInHand(OsServices& os) : os_(os) {}
+  // What entering the directory answered: OS_OK, or the host's error code.
+  std::uint16_t enter(std::string_view directory);
+
+ private:
+  OsServices& os_;
+  std::string directory_;  // empty: the directory the program started in
+  std::uint16_t error_ = OS_OK;
+};
 
 // Opens the list (standard input, or the file named after the option groups)
 // for a batch or an undo. Ends the program's run with the open's run error

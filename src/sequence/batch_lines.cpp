@@ -1,5 +1,9 @@
 #include "sequence/batch_lines.h"
 
+#include <algorithm>
+
+#include "driver/run.h"
+
 namespace queltrix {
 namespace {
 
@@ -13,21 +17,18 @@ std::string count_of(std::string_view what, std::uint64_t count) {
 
 std::string shown_name(std::string_view name) {
   std::string shown(name);
-  for (char& c : shown) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-      c = '?';
-    }
-  }
+  std::replace_if(shown.begin(), shown.end(), is_control_character, '?');
   return shown;
 }
 
+bool has_control_character(std::string_view name) {
+  return std::any_of(name.begin(), name.end(), is_control_character);
+}
+
 std::string run_error_line(std::string_view shown, std::uint8_t number) {
-  std::string line(shown);
-  line += ": Run time error number: ";
-  line += static_cast<char>('0' + number / 100);
-  line += static_cast<char>('0' + number / 10 % 10);
-  line += static_cast<char>('0' + number % 10);
-  return line;
+  const std::array<char, 3> digits = three_digits(number);
+  return std::string(shown) +
+         ": Run time error number: " + std::string(digits.data(), digits.size());
 }
 
 bool BatchLog::line(std::string_view text) {

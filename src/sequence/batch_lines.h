@@ -14,6 +14,13 @@ namespace queltrix {
 // Lines are padded with spaces to the report line's 79 characters.
 inline constexpr std::size_t BATCH_LINE_WIDTH = 79;
 
+// A control character in a name would act on the terminal or break the log's
+// lines: the batch refuses such names and shows the character as "?".
+constexpr bool is_control_character(char c) {
+  return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+}
+bool has_control_character(std::string_view name);
+
 // A name as a line shows it: a control character would act on the terminal or
 // break the log's lines, so it is shown as "?".
 std::string shown_name(std::string_view name);

@@ -16,12 +16,11 @@ namespace {
 constexpr std::string_view CHANGED_TO = " changed to ";
 
 struct UndoState {
-  explicit UndoState(OsServices& host) : os(host), log(host) {}
+  explicit UndoState(OsServices& host) : os(host), log(host), directory(host) {}
   OsServices& os;
   BatchLog log;
   Tally tally;
-  std::string directory;
-  std::uint16_t directory_error = OS_OK;
+  DirectoryInHand directory;
   std::unordered_set<std::string> would_take;  // a dry run's names
 };
 
@@ -32,13 +31,9 @@ std::string undo_line(UndoState& undo, const LoggedRename& entry, bool dry) {
   const std::string shown_old = shown_name(entry.old_name);
   const ListedName next = split_listed_name(entry.new_name);
   const ListedName back = split_listed_name(entry.old_name);
-  if (next.directory != undo.directory) {
-    undo.directory.assign(next.directory);
-    undo.directory_error = undo.os.enter_directory(next.directory);
-  }
-  if (undo.directory_error != OS_OK) {
+  if (const std::uint16_t error = undo.directory.enter(next.directory); error != OS_OK) {
     ++undo.tally.run_errors;
-    return run_error_line(shown_new, open_error_number(undo.directory_error));
+    return run_error_line(shown_new, open_error_number(error));
   }
   if (!undo.os.identity_of(next.own_name)) {
     ++undo.tally.run_errors;
