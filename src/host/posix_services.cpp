@@ -88,6 +88,19 @@ bool take_shared_lock(int fd) {
   return errno != EAGAIN && errno != EACCES;
 }
 
+// A read that a signal cut short is made again.
+ReadAnswer read_descriptor(int fd, void* into, std::size_t room) {
+  for (;;) {
+    const ssize_t got = ::read(fd, into, room);
+    if (got >= 0) {
+      return {true, static_cast<std::size_t>(got)};
+    }
+    if (errno != EINTR) {
+      return {};
+    }
+  }
+}
+
 bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -161,15 +174,7 @@ std::uint16_t PosixServices::open_list(std::string_view path) {
 }
 
 ReadAnswer PosixServices::read_list(char* into, std::size_t room) {
-  for (;;) {
-    const ssize_t got = ::read(list_, into, room);
-    if (got >= 0) {
-      return {true, static_cast<std::size_t>(got)};
-    }
-    if (errno != EINTR) {
-      return {};
-    }
-  }
+  return read_descriptor(list_, into, room);
 }
 
 std::optional<std::uint64_t> PosixServices::list_size() {
@@ -310,15 +315,7 @@ SeekAnswer PosixServices::seek_to_start(Handle handle) {
 }
 
 ReadAnswer PosixServices::read(Handle handle, unsigned char* into, std::size_t room) {
-  for (;;) {
-    const ssize_t got = ::read(descriptor(handle), into, room);
-    if (got >= 0) {
-      return {true, static_cast<std::size_t>(got)};
-    }
-    if (errno != EINTR) {
-      return {};
-    }
-  }
+  return read_descriptor(descriptor(handle), into, room);
 }
 
 bool PosixServices::close(Handle handle) {
