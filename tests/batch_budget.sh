@@ -2,16 +2,7 @@
 # Traces batches of real runs: the requests grow linearly, a fixed number per
 # name and one directory open per change of directory, and none of them could
 # write, create or truncate a file.
-set -u
-program=$(realpath "$1")
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-cd "$scratch" || exit 1
-failures=0
-fail() {
-  echo "FAILED: $*"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/traced_runs.sh" "$1"
 
 # make_tree COUNT: COUNT GIF files spread over four directories, listed
 # directory by directory.
@@ -26,21 +17,20 @@ make_tree() {
   done
 }
 
-# requests COUNT: the traced requests of a batch over 4 x COUNT names, less
-# the start-up before the banner and the writes of the log.
+# requests COUNT: traces a batch over 4 x COUNT names; `counted` is then the
+# number of its requests, less the start-up before the banner and the writes
+# of the log. Run in this shell, so that a failure is counted.
 requests() {
   make_tree "$1"
-  (cd tree && strace -f -qq -e trace=%file,%desc,rename,renameat2,link,unlink -o ../trace.txt \
-    "$program" '(+L)' <list >/dev/null)
-  sed -E 's/^[0-9]+ +//' trace.txt | awk 'seen && !/^write\(1,/ {print} /^write\(1, "QUELTRIX/ {seen=1}' >requests.txt
-  if grep -E 'O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|truncate|unlink|(^|[^a-z])link\(|symlink|mkdir|pwrite' requests.txt; then
-    fail "a request that could change a file"
-  fi
-  grep -c . requests.txt
+  (cd tree && trace_run '(+L)' <list) >requests.txt
+  check_no_writes "a batch of $((4 * $1)) names"
+  counted=$(grep -c . requests.txt)
 }
 
-small=$(requests 5)
-large=$(requests 50)
+requests 5
+small=$counted
+requests 50
+large=$counted
 opens=$(grep -c 'O_PATH|O_DIRECTORY' requests.txt)
 [ "$opens" = 4 ] || fail "$opens directory opens for 4 directories"
 # Per name: look, open, check, lock, two seeks, read, close, identity look,
@@ -51,5 +41,4 @@ per_name=$(((large - small) / 180))
 echo "requests: $small for 20 names, $large for 200: $per_name per name, $opens directory opens"
 [ -f tree/A.000/F1.GIF ] || fail "the batch renamed nothing"
 
-echo "$((failures == 0 ? 1 : 0)) passed, $((failures > 0 ? 1 : 0)) failed"
-exit $((failures > 0))
+finish

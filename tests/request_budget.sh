@@ -5,23 +5,7 @@
 # read of at most 4096 bytes, one close, one look at which file the current
 # name reaches now, one rename that refuses to replace;
 # and nothing anywhere that could write, create, truncate or remove a file.
-set -u
-program=$(realpath "$1")
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-cd "$scratch" || exit 1
-failures=0
-
-fail() {
-  echo "FAILED: $*"
-  failures=$((failures + 1))
-}
-
-# Requests after the banner line, less the console writes.
-trace_run() {
-  strace -f -qq -e trace=%file,%desc,rename,renameat2,link,unlink -o trace.txt "$program" "$@" >/dev/null
-  sed -E 's/^[0-9]+ +//' trace.txt | awk 'seen && !/^write\(1,/ {print} /^write\(1, "QUELTRIX/ {seen=1}'
-}
+source "$(dirname "$0")/traced_runs.sh" "$1"
 
 check_sequence() {  # name, then one extended regex per expected request
   local name=$1
@@ -46,13 +30,6 @@ check_sequence() {  # name, then one extended regex per expected request
   done
 }
 
-check_no_writes() {
-  if grep -E 'O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|truncate|unlink|(^|[^a-z])link\(|symlink|mkdir|^write\([^1]|pwrite' \
-    <(sed -E 's/^[0-9]+ +//' trace.txt); then
-    fail "$1: a request that could change a file"
-  fi
-}
-
 head -c 10000 /dev/zero | sed 's/^/GIF89a/' >FOO.BAR
 check_sequence FOO.BAR \
   '^newfstatat\(AT_FDCWD, "FOO.BAR", \{st_mode=S_IFREG.*\}, 0\) = 0$' \
@@ -75,5 +52,4 @@ check_no_writes NOTES.TXT
 check_sequence X.Y.Z
 check_no_writes X.Y.Z
 
-echo "$((failures == 0 ? 1 : 0)) passed, $((failures > 0 ? 1 : 0)) failed"
-exit $((failures > 0))
+finish
