@@ -968,9 +968,7 @@ TEST_F(Batch, KilledAtRandomMomentsLosesNothingAndItsLogUndoesWhatItDid) {
       }
     }
     // The log undoes every rename it records.
-    work = root;
-    const Outcome undo = run({"(+U)", "log"});
-    work = dir;
+    const Outcome undo = run_in(root, {"(+U)", "log"});
     EXPECT_EQ(undo.status, 0) << undo.out;
     for (const auto& [old_name, new_name] : logged) {
       EXPECT_EQ(read_file((root / old_name).string().substr(dir.string().size() + 1)),

@@ -46,10 +46,7 @@ std::string normal_path(std::string_view path) {
 
 std::optional<std::string> FakeOs::path_of(std::string_view written, bool as_it_stands) const {
   auto path = fake_host_path(written, as_it_stands);
-  if (!path || as_it_stands) {
-    return path;
-  }
-  if (path->empty()) {
+  if (!path || as_it_stands || path->empty()) {
     return path;
   }
   if (!directory_.empty() && path->front() != '/') {
