@@ -806,6 +806,32 @@ class Batch : public EndToEnd {
     return names;
   }
 
+  static bool write_all(int fd, const std::string& bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+      const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (put <= 0) {
+        return false;
+      }
+      done += static_cast<std::size_t>(put);
+    }
+    return true;
+  }
+
+  // How many whole lines of a log account for a listed name (they start with
+  // the name; the banner and the summary do not).
+  static std::size_t lines_for_names(const std::string& log) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < log.size();) {
+      const std::size_t end = log.find("\r\n", at);
+      if (end == std::string::npos) {
+        break;
+      }
+      count += log[at] == 'F' ? 1 : 0;
+      at = end + 2;
+    }
+    return count;
+  }
+
   static std::string list_of(const std::vector<std::string>& names, bool with_backslashes) {
     std::string list;
     for (const std::string& name : names) {
@@ -905,10 +931,13 @@ TEST_F(Batch, KilledAtRandomMomentsLosesNothingAndItsLogUndoesWhatItDid) {
   if (runs_under_a_launcher()) {
     GTEST_SKIP() << "the signal would reach the launcher";
   }
+  // The list comes through a pipe: the first part of it is written, the log is
+  // let to account for it, then the rest follows and the kill lands a random
+  // moment later. So every kill falls inside a batch that still has at least
+  // a hundred names to go, however loaded the machine is.
   std::srand(12345);
   int cut_short = 0;
-  long whole_us = 0;  // how long a batch takes when it is not killed: round 0 measures it
-  for (int round = 0; round <= 100; ++round) {
+  for (int round = 1; round <= 100; ++round) {
     const fs::path root = dir / ("round" + std::to_string(round));
     std::vector<std::string> names;
     std::map<std::string, std::string> contents;
@@ -923,25 +952,31 @@ TEST_F(Batch, KilledAtRandomMomentsLosesNothingAndItsLogUndoesWhatItDid) {
       names.push_back(name);
       contents[name] = content;
     }
-    std::ofstream(root / "list", std::ios::binary) << list_of(names, false);
-    const int log = ::open((root / "log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int list = ::open((root / "list").c_str(), O_RDONLY);
-    work = root;
-    const pid_t pid = spawn({"(+L)"}, list, log);
-    work = dir;
-    ::close(list);
-    ::close(log);
-    const auto started = std::chrono::steady_clock::now();
-    if (round == 0) {
-      wait_for(pid);
-      whole_us = std::chrono::duration_cast<std::chrono::microseconds>(
-                     std::chrono::steady_clock::now() - started)
-                     .count();
-    } else {
-      std::this_thread::sleep_for(std::chrono::microseconds(std::rand() % (whole_us + 1)));
-      ::kill(pid, SIGKILL);
-      wait_for(pid);
+    const std::size_t first_part = static_cast<std::size_t>(std::rand() % 200);
+    const std::string list = list_of(names, false);
+    std::size_t split = 0;
+    for (std::size_t n = 0; n < first_part; ++n) {
+      split = list.find('\n', split) + 1;
     }
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    const int log = ::open((root / "log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    work = root;
+    const pid_t pid = spawn({"(+L)"}, pipe_ends[0], log);
+    work = dir;
+    ::close(pipe_ends[0]);
+    ::close(log);
+    ASSERT_TRUE(write_all(pipe_ends[1], list.substr(0, split)));
+    const auto given_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (lines_for_names(read_file((root / "log").string())) < first_part &&
+           std::chrono::steady_clock::now() < given_up) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_TRUE(write_all(pipe_ends[1], list.substr(split)));
+    ::close(pipe_ends[1]);
+    std::this_thread::sleep_for(std::chrono::microseconds(std::rand() % 2000));
+    ::kill(pid, SIGKILL);
+    wait_for(pid);
 
     // Every file under exactly one name, with its bytes.
     auto tree = tree_of(root);
@@ -956,7 +991,7 @@ TEST_F(Batch, KilledAtRandomMomentsLosesNothingAndItsLogUndoesWhatItDid) {
     ASSERT_EQ(before, after) << "round " << round;
     // Every logged rename is real.
     const auto lines = lines_of(written);
-    if (round > 0 && !lines.empty() && lines.back().rfind("Names:", 0) != 0) {
+    if (!lines.empty() && lines.back().rfind("Names:", 0) != 0) {
       ++cut_short;
     }
     std::vector<std::pair<std::string, std::string>> logged;
@@ -977,7 +1012,7 @@ TEST_F(Batch, KilledAtRandomMomentsLosesNothingAndItsLogUndoesWhatItDid) {
     fs::remove_all(root);
   }
   std::cout << cut_short << " of 100 kills landed inside the batch\n";
-  EXPECT_GT(cut_short, 10);
+  EXPECT_GT(cut_short, 50);
 }
 
 TEST_F(Batch, InterruptInTheMiddleWritesTheSummaryAndLeavesTheRest) {
