@@ -55,10 +55,48 @@ runs.update({
     "typed_group": run_input(0x01, " (+N,+W) FOO.BAR", gif),
 })
 
+# The batch: an options byte (N 1, W 2, X 4, NUL endings 8), the tree, the list.
+DIRECTORIES = ["", "D/", "FOUND.000/"]
+STEMS = ["A", "B", "FILE0001", "X"]
+EXTENSIONS = [".DAT", ".GIF", ".ZIP", "", ".CHK", ".EXE"]
+KINDS = ["gif", "zip", "exe", "bmp", "text", "empty", "short", "jpg"]
+
+
+def place(directory, kind=None):
+    for byte in range(0x40):
+        if DIRECTORIES[byte % 3] == directory and (kind is None or KINDS[(byte // 4) % 8] == kind):
+            return byte
+    raise ValueError(directory)
+
+
+def name(stem, extension):
+    return STEMS.index(stem) + 4 * EXTENSIONS.index(extension)
+
+
+def batch_input(options, tree, listed):
+    data = bytes([options, len(tree)])
+    for (directory, stem, extension, kind) in tree:
+        data += bytes([place(directory, kind), name(stem, extension)])
+    for (directory, stem, extension) in listed:
+        data += bytes([place(directory), name(stem, extension)])
+    return data
+
+
+tree = [("", "A", ".DAT", "gif"), ("", "B", ".DAT", "gif"), ("", "B", ".GIF", "zip"),
+        ("FOUND.000/", "FILE0001", ".CHK", "zip"), ("D/", "X", "", "text"),
+        ("D/", "A", ".ZIP", "gif"), ("D/", "A", ".DAT", "zip")]
+listed = [("", "A", ".DAT"), ("", "B", ".DAT"), ("", "B", ".GIF"), ("FOUND.000/", "FILE0001", ".CHK"),
+          ("D/", "X", ""), ("D/", "A", ".ZIP"), ("D/", "A", ".DAT"), ("", "A", ".GIF"), ("", "X", ".DAT")]
+batches = {f"batch_{options:02}": batch_input(options, tree, listed) for options in (0, 1, 2, 4, 5, 8)}
+batches["collision"] = batch_input(1, [("", "A", ".DAT", "gif"), ("", "A", ".CHK", "gif")],
+                                   [("", "A", ".DAT"), ("", "A", ".CHK")])
+batches["odd_names"] = batch_input(0, tree[:2], listed[:2]) + bytes([0xf0, 0, 0xf1, 1, 0xf2, 2, 0xf3, 3])
+
 for target, seeds in {
     "command_line": {f"text{i:02}": t.encode("latin-1") for i, t in enumerate(command_texts)},
     "name_rules": {f"name{i:02}": n.encode("latin-1") for i, n in enumerate(names)},
     "whole_run": runs,
+    "batch": batches,
 }.items():
     folder = here / "corpus" / target
     folder.mkdir(parents=True, exist_ok=True)

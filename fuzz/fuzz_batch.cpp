@@ -1,0 +1,253 @@
+// A whole batch over the host double: a random tree of a few files in a few
+// directories, a random list of names, some of them odd. Properties: the batch
+// does what single runs in the same order do, file for file and line for line;
+// no content is lost, made or changed; every line is padded to 79 and ends in CR LF;
+// the undo of its log gives the tree back; a dry run changes nothing and,
+// where the entries do not touch each other's names, predicts the real lines.
+//
+// Input: an options byte, then the tree (a count, then two bytes a file), then
+// the list (two bytes a name).
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "driver/data_area.h"
+#include "fuzz_check.h"
+#include "sequence/driver.h"
+#include "support/fake_os.h"
+
+using namespace queltrix;
+using testing::FakeOs;
+
+namespace {
+
+constexpr std::array<const char*, 3> DIRECTORIES = {"", "D/", "FOUND.000/"};
+constexpr std::array<const char*, 4> STEMS = {"A", "B", "FILE0001", "X"};
+constexpr std::array<const char*, 6> EXTENSIONS = {".DAT", ".GIF", ".ZIP", "", ".CHK", ".EXE"};
+const std::array<std::string, 8> CONTENTS = {
+    "GIF89a" + std::string(94, 'g'),
+    "PK" + std::string(98, 'z'),
+    "MZ" + std::string(98, 'e'),
+    "BM" + std::string(98, 'b'),
+    std::string(100, 't'),
+    "",
+    "PK",
+    "\xff\xd8\xff" + std::string(97, 'j'),
+};
+// Names no tree holds: a missing directory, a device, the console, a control
+// character, a name the rules refuse, a dotted directory as the name.
+constexpr std::array<const char*, 6> ODD_NAMES = {"NODIR/A.DAT", "NUL",         "CON",
+                                                  "A\x01.DAT",   "ABCDEFGHI.J", "FOUND.000"};
+
+struct Input {
+  const std::uint8_t* data;
+  std::size_t size;
+  std::size_t at = 0;
+  bool more() const { return at < size; }
+  std::uint8_t next() { return at < size ? data[at++] : 0; }
+};
+
+std::string path_of(std::uint8_t place, std::uint8_t name) {
+  return std::string(DIRECTORIES[place % DIRECTORIES.size()]) + STEMS[name % STEMS.size()] +
+         EXTENSIONS[(name / STEMS.size()) % EXTENSIONS.size()];
+}
+
+std::vector<std::string> lines_of(const std::string& out) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  for (std::size_t end; (end = out.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    lines.push_back(out.substr(at, end - at));
+  }
+  if (at < out.size()) {
+    lines.push_back(out.substr(at));
+  }
+  return lines;
+}
+
+std::string trimmed(std::string line) {
+  line.erase(line.find_last_not_of(' ') + 1);
+  return line;
+}
+
+std::multiset<std::string> contents_of(const FakeOs& os) {
+  std::multiset<std::string> all;
+  for (const auto& [path, content] : os.files) {
+    all.insert(content);
+  }
+  return all;
+}
+
+std::uint8_t run_batch_of(FakeOs& os, const std::string& command, const std::string& list) {
+  os.command = command;
+  os.stdin_bytes = list;
+  os.stdout_bytes.clear();
+  os.restart();
+  queltrix::Run program(os);
+  return testing::run_to_end(program);
+}
+
+// What a single run in the name's own directory does, as the start of the
+// line a batch writes for it (a refusal's reason left out).
+std::string single_run_line(FakeOs& os, const std::string& group, const std::string& name) {
+  const auto slash = name.find_last_of('/');
+  const std::string directory = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+  const std::string own = name.substr(directory.size());
+  os.restart();
+  os.stdout_bytes.clear();
+  if (!directory.empty() && os.enter_directory(directory) != OS_OK) {
+    return name + ": Run time error number: 009";
+  }
+  if (own == "CON") {
+    return name + ": Run time error number: 027";  // the console in a batch: the list itself
+  }
+  os.command = group + " " + own;
+  queltrix::Run run(os);
+  const std::uint8_t status = testing::run_to_end(run);
+  const std::string& out = os.stdout_bytes;
+  switch (status) {
+    case 0: {
+      const std::string report = lines_of(out).at(1);
+      const auto arrow = report.find(" changed to ");
+      return directory + report.substr(0, arrow + 12) + directory +
+             trimmed(report.substr(arrow + 12));
+    }
+    case 1:
+      return name + " not recognised";
+    case 2:
+      return name + " not changed:";
+    case 32:
+      return name + ": Run time error number: " + out.substr(out.size() - 3);
+    default:
+      return "status " + std::to_string(status);
+  }
+}
+
+// The banner as a single run writes it, then lines padded to 79 when shorter
+// (a long name or a large count makes a longer one), each with CR LF.
+bool every_line_is_padded(const std::string& out) {
+  const std::string banner = std::string(BANNER_TEXT) + "\r\n";
+  if (!out.starts_with(banner)) {
+    return false;
+  }
+  std::size_t at = banner.size();
+  for (std::size_t end; (end = out.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    const std::string line = out.substr(at, end - at);
+    if (line.size() != std::max<std::size_t>(79, trimmed(line).size())) {
+      return false;
+    }
+  }
+  return at == out.size();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Input in{data, size};
+  const std::uint8_t options = in.next();
+  std::string group;
+  for (const auto& [bit, letter] : {std::pair{0x01, "+N"}, {0x02, "+W"}, {0x04, "+X"}}) {
+    if (options & bit) {
+      group += letter;
+    }
+  }
+  const bool dry = options & 0x01;
+  const bool why = options & 0x02;
+  const std::string single_group = group.empty() ? "" : " (" + group + ")";
+  const char ending = (options & 0x08) ? '\0' : '\n';
+
+  FakeOs start;
+  const std::size_t file_count = in.next() % 12;
+  for (std::size_t i = 0; i < file_count; ++i) {
+    const std::uint8_t place = in.next();
+    const std::uint8_t name = in.next();
+    start.files[path_of(place, name)] =
+        CONTENTS[(place / 4) % CONTENTS.size()] + (place & 0x80 ? "" : "#" + std::to_string(i));
+  }
+  std::vector<std::string> names;
+  std::string list;
+  while (in.more() && names.size() < 24) {
+    const std::uint8_t place = in.next();
+    const std::uint8_t name = in.next();
+    names.push_back(place >= 0xf0 ? ODD_NAMES[name % ODD_NAMES.size()] : path_of(place, name));
+    list += names.back() + ((place & 0x40) ? "\r" : "") + ending;
+  }
+
+  // The batch, and single runs in the same order on a copy of the tree.
+  FakeOs batch = start;
+  const std::uint8_t status = run_batch_of(batch, " (+L" + group + ")", list);
+  FUZZ_CHECK(status == 0 || status == 32);
+  FUZZ_CHECK(batch.open_handles.empty());
+  FUZZ_CHECK(every_line_is_padded(batch.stdout_bytes));
+  FUZZ_CHECK(contents_of(batch) == contents_of(start));
+  const std::vector<std::string> lines = lines_of(batch.stdout_bytes);
+  FUZZ_CHECK(trimmed(lines.back()).starts_with("Names: " + std::to_string(names.size()) + ", "));
+
+  FakeOs single = start;
+  std::vector<std::string> expected;
+  for (const std::string& name : names) {
+    std::string line = single_run_line(single, single_group, name);
+    for (char& c : line) {
+      c = static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+    }
+    expected.push_back(line);
+  }
+  FUZZ_CHECK(batch.files == single.files);
+  if (dry) {
+    FUZZ_CHECK(batch.files == start.files);
+    FUZZ_CHECK(batch.count(testing::Call::rename) == 0);
+  }
+  if (why) {
+    return 0;  // why lines follow each line: the line-for-line checks are for the rest
+  }
+  FUZZ_CHECK(lines.size() == names.size() + 2);
+
+  if (!dry) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::string line = trimmed(lines[i + 1]);
+      if (!line.starts_with(expected[i])) {
+        std::fprintf(stderr, "batch: %s\nsingle: %s\n", line.c_str(), expected[i].c_str());
+      }
+      FUZZ_CHECK(line.starts_with(expected[i]));
+    }
+    // The log undoes the batch.
+    FakeOs undone = batch;
+    run_batch_of(undone, " (+U" + group + ")", batch.stdout_bytes);
+    FUZZ_CHECK(undone.files == start.files);
+    return 0;
+  }
+
+  // The dry run predicts the real batch, where no entry meets a name an
+  // earlier entry renamed from or to (a dry run keeps only the names taken).
+  FakeOs real = start;
+  run_batch_of(real, " (+L" + group.substr(2) + ")", list);
+  const std::vector<std::string> real_lines = lines_of(real.stdout_bytes);
+  std::map<std::string, int> seen;
+  for (const std::string& name : names) {
+    ++seen[name];
+  }
+  for (const std::string& line : real_lines) {
+    if (const auto arrow = line.find(" changed to "); arrow != std::string::npos) {
+      ++seen[trimmed(line.substr(arrow + 12))];
+    }
+  }
+  if (std::any_of(seen.begin(), seen.end(), [](const auto& entry) { return entry.second > 1; })) {
+    return 0;
+  }
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    std::string predicted = trimmed(lines[i]);
+    for (const auto& [would, does] : {std::pair{" would change to ", " changed to "},
+                                      {" would not change: ", " not changed: "},
+                                      {"would be renamed", "renamed"}}) {
+      if (const auto at = predicted.find(would); at != std::string::npos) {
+        predicted.replace(at, std::string(would).size(), does);
+      }
+    }
+    FUZZ_CHECK(predicted == trimmed(real_lines[i]));
+  }
+  return 0;
+}
