@@ -142,7 +142,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     os.open_errors.push_back(OPEN_ANSWERS[byte_at(data, size, i) % OPEN_ANSWERS.size()]);
   }
   if (more & 0x10) {
-    os.reported_size = (std::uint64_t{1} << 32) + byte_at(data, size, 3);
+    // A sparse file past 4 GiB by a little, or of any size up to 2^64-1: its
+    // first block reads whole, zeros after the content.
+    const std::uint8_t drawn_size = byte_at(data, size, 3);
+    os.reported_size = drawn_size < 0x80 ? (std::uint64_t{1} << 32) + drawn_size
+                                         : ~std::uint64_t{0} >> (drawn_size & 0x3f);
+    if (flags & 0x01) {
+      std::string& file = os.files[examined_host_path(command)];
+      file.resize(std::max<std::size_t>(file.size(), 4096), '\0');
+    }
   }
   const std::size_t interrupt_at = byte_at(data, size, 4);
   const bool target_appears = flags & 0x80;

@@ -26,9 +26,9 @@ contents = {
 }
 
 
-def run_input(flags, command, content, errors=(0, 0), interrupt=0, more=0):
+def run_input(flags, command, content, errors=(0, 0), interrupt=0, more=0, size=0):
     command = command.encode("latin-1")
-    return bytes([flags, errors[0], errors[1], 0, interrupt, more, len(command)]) + command + content
+    return bytes([flags, errors[0], errors[1], size, interrupt, more, len(command)]) + command + content
 
 
 runs = {f"{kind}_file": run_input(0x01, " FILE.CHK", content) for kind, content in contents.items()}
@@ -52,6 +52,9 @@ runs.update({
     "extended_gz": run_input(0x01, " FILE.CHK", b"\x1f\x8b\x08" + bytes(100), more=0xE0),
     "extended_html": run_input(0x01, " PAGE.DAT", b"\xef\xbb\xbf\n<!DOCTYPE html>" + bytes(80), more=0xC0),
     "why_zip": run_input(0x01, " A.CHK", b"PK\x03\x04\x14\x00\x00\x00" + bytes(100), more=0x40),
+    # A reported size (0x10 in the sixth byte): from 0x80 up, 2^64-1 shifted right.
+    "why_zip_huge": run_input(0x01, " A.CHK", b"PK\x03\x04\x14\x00\x00\x00" + bytes(10)
+                              + b"\xfe\xff\xff\xff" * 2 + b"\xff" * 4 + bytes(60), more=0x50, size=0x81),
     "typed_group": run_input(0x01, " (+N,+W) FOO.BAR", gif),
 })
 

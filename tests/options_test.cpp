@@ -319,6 +319,43 @@ TEST(SizeVerdict, ZipFirstMember) {
   EXPECT_EQ(size_for("PK\x05\x06"s, 22), "Size: the header declares no size");
 }
 
+TEST(SizeVerdict, AnAviGoesOnPastItsFirstRiffChunk) {
+  // A file of more than 1 GiB: a RIFF/AVI chunk, then RIFF/AVIX chunks.
+  const std::string avi = "RIFF" + le32(1000) + "AVI LIST";
+  EXPECT_EQ(size_for(avi, 1008), "Size: complete, 1008 bytes as the header declares");
+  EXPECT_EQ(size_for(avi, 1032), "Size: the first chunk is whole, it ends at 1008 of 1032 bytes");
+  EXPECT_EQ(size_for(avi, 900), "Size: truncated, holds 900 of 1008 bytes");
+  EXPECT_EQ(size_for("RIFF" + le32(1001) + "AVI LIST", 1010),
+            "Size: complete, 1010 bytes as the header declares")
+      << "the pad byte after an odd size is the chunk's own";
+  // A WAV is one chunk: what follows it is past its end.
+  EXPECT_EQ(size_for("RIFF" + le32(1000) + "WAVEfmt ", 1032),
+            "Size: 24 bytes past the declared end at 1008");
+}
+
+TEST(SizeVerdict, EveryLineFitsTheConsoleWhateverTheSizes) {
+  const std::string headers[] = {
+      "BM" + le32(0xFFFFFFFF),
+      "BM" + le32(1),
+      "RIFF" + le32(0xFFFFFFFE) + "AVI LIST",
+      "RIFF" + le32(0xFFFFFFFD) + "WAVEfmt ",
+      "FORM" + "\xFF\xFF\xFF\xFE"s + "AIFF",
+      zip_header(0, 0xFFFFFFFE, 0xFFFF, 0xFFFF),
+      zip_header(0, 1, 0, 0),
+  };
+  const std::uint64_t top = ~std::uint64_t{0};
+  for (const std::string& header : headers) {
+    for (const std::uint64_t real : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{1} << 32,
+                                     std::uint64_t{9'000'000'000'000'000'000u}, top - 1, top}) {
+      const auto line = size_for(header, real);
+      ASSERT_TRUE(line);
+      EXPECT_LE(line->size(), 79u) << *line;
+    }
+  }
+  EXPECT_EQ(size_for(zip_header(0, 0xFFFFFFFE, 0xFFFF, 0xFFFF), 9'000'000'000'000'000'000u),
+            "Size: first member whole, ends at 4295098394 of 9000000000000000000 bytes");
+}
+
 TEST(SizeVerdict, RealFilesAreWholeAndTheirCutCopiesTruncated) {
   for (const Fixture& f : fixtures()) {
     if (f.extension != "BMP" && f.extension != "WAV" && f.extension != "AVI" &&

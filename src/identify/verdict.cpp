@@ -63,6 +63,20 @@ std::string declared_against_real(std::uint64_t declared, std::uint64_t real, bo
   return "Size: " + number(real - declared) + " bytes past the declared end at " + number(declared);
 }
 
+// The line as worded, or a shorter form of it where a size of many digits
+// would take it past the console's width.
+std::string within_the_line(std::string line, std::string shorter) {
+  return line.size() <= WHY_LINE_LIMIT ? line : shorter;
+}
+
+// A whole first part of a file that may go on past it: where it ends, of
+// how many bytes.
+std::string first_part_whole(std::string_view part, std::uint64_t end, std::uint64_t real) {
+  const std::string of = number(end) + " of " + number(real) + " bytes";
+  return within_the_line("Size: the first " + std::string(part) + " is whole, it ends at " + of,
+                         "Size: first " + std::string(part) + " whole, ends at " + of);
+}
+
 constexpr std::string_view NO_SIZE = "Size: the header declares no size";
 
 // A RIFF or IFF chunk: its size field, plus the 8 bytes of the chunk's own
@@ -89,8 +103,7 @@ std::string zip_verdict(std::span<const char> header, std::uint64_t real) {
     return "Size: truncated, holds " + number(real) + " bytes, the first member ends at " +
            number(member_end);
   }
-  return "Size: the first member is whole, it ends at " + number(member_end) + " of " +
-         number(real) + " bytes";
+  return first_part_whole("member", member_end, real);
 }
 
 }  // namespace
@@ -134,6 +147,15 @@ std::optional<std::string> size_line(const Verdict& verdict, std::span<const cha
   if (extension == "BMP") {
     const std::uint32_t declared = little_endian(header, 3, 4);
     return declared == 0 ? std::string(NO_SIZE) : declared_against_real(declared, real_size, false);
+  }
+  // An AVI past 1 GiB goes on in further RIFF chunks after the first, which
+  // is all the header declares: bytes past it are no sign of damage.
+  if (extension == "AVI" && chunk_id == "RIFF") {
+    const std::uint32_t size_field = little_endian(header, 5, 4);
+    const std::uint64_t first_end = std::uint64_t{size_field} + 8 + size_field % 2;
+    if (size_field != 0 && size_field != 0xFFFFFFFF && real_size > first_end) {
+      return first_part_whole("chunk", first_end, real_size);
+    }
   }
   // The eight find WAVE and AVI at 9 without looking at the RIFF at 1.
   if (extension == "WAV" || extension == "AVI" || extension == "RMI") {
