@@ -103,7 +103,7 @@ TEST(RenameRequest, HandsTheNamesCutAtTheirFirstSpaceAndKeepsTheBlock) {
   ASSERT_TRUE(build_target_name(area));
   RenameBlock before;
   std::memcpy(&before, &area.RENAME_BLOCK, sizeof before);
-  SERVICE_CALL(os, area.RENAME_RESULT, area.RENAME_FUNCTION, area.RENAME_BLOCK);
+  SERVICE_CALL(os, area.RENAME_RESULT, area.RENAME_FUNCTION, area.RENAME_BLOCK, std::nullopt);
   EXPECT_EQ(area.RENAME_RESULT, RENAME_DONE);
   EXPECT_EQ(std::memcmp(&before, &area.RENAME_BLOCK, sizeof before), 0);
   EXPECT_EQ(area.RENAME_FUNCTION, 17);
@@ -119,14 +119,14 @@ TEST(RenameRequest, RefusalsGiveResultOne) {
   os.files["FOO.GIF"] = "y";
   DataArea area = area_for("FOO.BAR");
   ASSERT_TRUE(build_target_name(area));
-  SERVICE_CALL(os, area.RENAME_RESULT, area.RENAME_FUNCTION, area.RENAME_BLOCK);
+  SERVICE_CALL(os, area.RENAME_RESULT, area.RENAME_FUNCTION, area.RENAME_BLOCK, std::nullopt);
   EXPECT_EQ(area.RENAME_RESULT, RENAME_REFUSED);
   EXPECT_EQ(os.files["FOO.BAR"], "x");
   EXPECT_EQ(os.files["FOO.GIF"], "y");
 
   std::uint8_t result = 0;
   const std::uint8_t other_function = 16;
-  SERVICE_CALL(os, result, other_function, area.RENAME_BLOCK);
+  SERVICE_CALL(os, result, other_function, area.RENAME_BLOCK, std::nullopt);
   EXPECT_EQ(result, RENAME_REFUSED);
   EXPECT_EQ(os.count(Call::rename), 1u);
 }
@@ -207,6 +207,20 @@ TEST(RenameFile, ComparesTheFileItselfNotItsName) {
   EXPECT_EQ(replaced.status, STATUS_RENAME_REFUSED);
   EXPECT_EQ(replaced.os.count(Call::rename), 0u);
   EXPECT_EQ(replaced.os.files["FOO.BAR"], "written meanwhile");
+
+  // Nor one swapped in between the look at the name and the rename: the
+  // rename itself is handed the file that was read.
+  WholeRun swapped;
+  swapped.os.files["FOO.BAR"] = GIF_CONTENT;
+  swapped.os.on_request = [](FakeOs& os, const testing::Request& request) {
+    if (request.call == Call::rename) {
+      os.replace_file("FOO.BAR", "swapped in");
+    }
+  };
+  swapped.start("FOO.BAR");
+  EXPECT_EQ(swapped.status, STATUS_RENAME_REFUSED);
+  EXPECT_EQ(swapped.os.files["FOO.BAR"], "swapped in");
+  EXPECT_FALSE(swapped.os.files.contains("FOO.GIF"));
 }
 
 TEST(RenameFile, NameThatDoesNotFitIsRefusedWithoutARequest) {

@@ -39,9 +39,12 @@ enum class Handle : std::intptr_t {};
 inline constexpr Handle NO_HANDLE{-1};
 
 // Which file a name reached: device and inode, or volume serial and file index.
+// Which file a name reaches: its volume and its index there, of up to 128
+// bits (a file id on volumes whose ids are that wide).
 struct FileIdentity {
   std::uint64_t volume = 0;
   std::uint64_t index = 0;
+  std::uint64_t index_high = 0;
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
@@ -127,8 +130,11 @@ class OsServices {
   // Whether the name is taken by any entry (file, directory, the file itself
   // under other letters). A name the host cannot look at counts as taken.
   virtual bool name_taken(std::string_view written) = 0;
-  // Give the file its new name; never replaces an existing file.
-  virtual bool rename(std::string_view current, std::string_view next) = 0;
+  // Give the file its new name; never replaces an existing file. With the
+  // identity of the file that was read, only that file is renamed: a name
+  // that reaches another file by now is refused.
+  virtual bool rename(std::string_view current, std::string_view next,
+                      const std::optional<FileIdentity>& file_read) = 0;
 
   // The interrupt key only records a request from here on.
   virtual void install_interrupt_handler() = 0;

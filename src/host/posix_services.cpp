@@ -106,6 +106,9 @@ bool same_file(const struct stat& a, const struct stat& b) {
 }
 
 bool rename_without_replacing(int base, const std::string& from, const std::string& to) {
+  // Nothing here renames by a descriptor: the rename stage's look at the
+  // name just before is the check of the file that was read, and the moment
+  // between that look and this rename remains.
   if (::renameat2(base, from.c_str(), base, to.c_str(), RENAME_NOREPLACE) == 0) {
     return true;
   }
@@ -343,7 +346,8 @@ bool PosixServices::name_taken(std::string_view written) {
   return errno != ENOENT && errno != ENOTDIR;
 }
 
-bool PosixServices::rename(std::string_view current, std::string_view next) {
+bool PosixServices::rename(std::string_view current, std::string_view next,
+                           const std::optional<FileIdentity>&) {
   const auto from = posix_host_path(current, false);
   const auto to = posix_host_path(next, false);
   if (!from || !to || from->empty() || to->empty()) {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,9 +109,52 @@ ReadAnswer read_handle(HANDLE handle, void* into, std::size_t room) {
   return {true, got};
 }
 
-FileIdentity identity_from(const BY_HANDLE_FILE_INFORMATION& info) {
-  return {info.dwVolumeSerialNumber,
-          (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+// Which file a handle reaches: the 128-bit file id where the volume gives one
+// (ReFS ids do not fit the 64-bit index), else the file index. Every identity
+// on this side comes from here, so two of them always compare alike.
+std::optional<FileIdentity> identity_of_handle(HANDLE file) {
+  FILE_ID_INFO id{};
+  if (::GetFileInformationByHandleEx(file, FileIdInfo, &id, sizeof id)) {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    static_assert(sizeof id.FileId.Identifier == sizeof low + sizeof high);
+    std::memcpy(&low, id.FileId.Identifier, sizeof low);
+    std::memcpy(&high, id.FileId.Identifier + sizeof low, sizeof high);
+    return FileIdentity{id.VolumeSerialNumber, low, high};
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(file, &info)) {
+    return std::nullopt;
+  }
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+                      0};
+}
+
+DWORD attributes_of(HANDLE file) {
+  FILE_BASIC_INFO basic{};
+  return ::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)
+             ? basic.FileAttributes
+             : 0;
+}
+
+// The file a rename handle's name reaches, as the read reached it: the handle
+// itself, or for a link (a handle opened on the link) the file it leads to.
+// While the rename handle is held, shared only for reading, the link can be
+// neither renamed nor given another target.
+std::optional<FileIdentity> identity_behind(HANDLE rename_handle, const std::wstring& name) {
+  if (!(attributes_of(rename_handle) & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return identity_of_handle(rename_handle);
+  }
+  const HANDLE reached = ::CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (reached == INVALID_HANDLE_VALUE) {
+    return std::nullopt;
+  }
+  const auto identity = identity_of_handle(reached);
+  ::CloseHandle(reached);
+  return identity;
 }
 
 }  // namespace
@@ -253,16 +297,16 @@ OpenAnswer WindowsServices::open_file(const OpenName& name) {
   if (file == INVALID_HANDLE_VALUE) {
     return open_refused(windows_open_error(::GetLastError()));
   }
-  BY_HANDLE_FILE_INFORMATION info{};
   if (::GetFileType(file) != FILE_TYPE_DISK) {
     ::CloseHandle(file);
     return open_refused(OS_ACCESS_DENIED);
   }
-  if (!::GetFileInformationByHandle(file, &info)) {
+  const auto identity = identity_of_handle(file);
+  if (!identity) {
     ::CloseHandle(file);
     return open_refused(OS_GENERAL_FAILURE);
   }
-  return {wrapped(file), OS_OK, identity_from(info)};
+  return {wrapped(file), OS_OK, *identity};
 }
 
 // Windows has no per-process handle limit to raise; the open is repeated.
@@ -308,22 +352,19 @@ std::optional<FileIdentity> WindowsServices::identity_of(std::string_view writte
   if (written.empty() || names_windows_device(written) || written_drive_missing(written)) {
     return std::nullopt;
   }
-  // No access asked: this only looks at which file the name reaches.
-  const HANDLE file = ::CreateFileW(widened(written).c_str(), 0,
+  // Only attributes asked for: this only looks at which file the name reaches.
+  const HANDLE file = ::CreateFileW(widened(written).c_str(), FILE_READ_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     return std::nullopt;
   }
-  BY_HANDLE_FILE_INFORMATION info{};
-  const bool known = ::GetFileType(file) == FILE_TYPE_DISK &&
-                     ::GetFileInformationByHandle(file, &info) &&
-                     !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-  ::CloseHandle(file);
-  if (!known) {
-    return std::nullopt;
+  std::optional<FileIdentity> identity;
+  if (::GetFileType(file) == FILE_TYPE_DISK && !(attributes_of(file) & FILE_ATTRIBUTE_DIRECTORY)) {
+    identity = identity_of_handle(file);
   }
-  return identity_from(info);
+  ::CloseHandle(file);
+  return identity;
 }
 
 bool WindowsServices::name_taken(std::string_view written) {
@@ -344,21 +385,30 @@ bool WindowsServices::name_taken(std::string_view written) {
 // shares only reading: while one run renames a file, another run's rename of it
 // fails at its open, so of two runs at the same moment only one can rename
 // (a rename by name could find the file already moved by the other and, on
-// Wine, report the move onto itself as done). Replacing is never asked for,
-// and a rename to another volume is refused. The look first catches the
-// file itself under other letters (pic.gif for PIC.GIF), which Windows would
+// Wine, report the move onto itself as done). The file that was read is
+// checked on that same handle, so a file swapped in under the name since
+// the read is never the one renamed. Replacing is never asked for, and a
+// rename to another volume is refused. The look first catches the file
+// itself under other letters (pic.gif for PIC.GIF), which Windows would
 // rename and Wine reports as done without doing; a name taken between the
 // look and the rename is still refused by the rename.
-bool WindowsServices::rename(std::string_view current, std::string_view next) {
+bool WindowsServices::rename(std::string_view current, std::string_view next,
+                             const std::optional<FileIdentity>& file_read) {
   if (current.empty() || next.empty() || names_windows_device(current) || name_taken(next)) {
     return false;
   }
   // A link given as the file is itself renamed, as on POSIX: the file it
   // reaches stays where it is (Wine shows no Windows links, so this is not
   // tested there).
-  const HANDLE file = ::CreateFileW(widened(current).c_str(), DELETE | SYNCHRONIZE, FILE_SHARE_READ,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  const std::wstring wide_current = widened(current);
+  const HANDLE file =
+      ::CreateFileW(wide_current.c_str(), DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  if (file_read && identity_behind(file, wide_current) != file_read) {
+    ::CloseHandle(file);
     return false;
   }
   // The new name as the file system takes it: a full path in NT form, of any

@@ -21,6 +21,10 @@ bool names_examined_file(Run& run) {
   return current && *current == run.examined->identity;
 }
 
+std::optional<FileIdentity> identity_read(const Run& run) {
+  return run.examined ? std::optional<FileIdentity>(run.examined->identity) : std::nullopt;
+}
+
 // A line of the dry run, joined into MSG_LINE like the report and written at
 // its full width.
 bool write_dry_run_line(Run& run, std::initializer_list<std::string_view> pieces) {
@@ -86,7 +90,8 @@ RenameRefusal RENAME_FILE(Run& run) {
     area.RENAME_RESULT = RENAME_REFUSED;
     return refusal;
   }
-  SERVICE_CALL(run.os, area.RENAME_RESULT, area.RENAME_FUNCTION, area.RENAME_BLOCK);
+  SERVICE_CALL(run.os, area.RENAME_RESULT, area.RENAME_FUNCTION, area.RENAME_BLOCK,
+               identity_read(run));
   if (area.RENAME_RESULT != RENAME_DONE) {
     return RenameRefusal::refused;
   }

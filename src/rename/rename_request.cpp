@@ -5,12 +5,12 @@
 namespace queltrix {
 
 void SERVICE_CALL(OsServices& os, std::uint8_t& result, const std::uint8_t& function,
-                  const RenameBlock& block) {
+                  const RenameBlock& block, const std::optional<FileIdentity>& file_read) {
   if (function != RENAME_FUNCTION_RENAME) {
     result = RENAME_REFUSED;
     return;
   }
-  const bool renamed = os.rename(used_text(block.OLD_NAME), used_text(block.NEW_NAME));
+  const bool renamed = os.rename(used_text(block.OLD_NAME), used_text(block.NEW_NAME), file_read);
   result = renamed ? RENAME_DONE : RENAME_REFUSED;
 }
 

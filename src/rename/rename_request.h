@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "driver/data_area.h"
 #include "host/os_services.h"
@@ -10,8 +11,9 @@ namespace queltrix {
 
 // Runs the function named by the function byte on the block; the outcome goes
 // into the result byte. Function 17 renames the file named by OLD_NAME to
-// NEW_NAME, each cut at its first space; any other function is refused.
+// NEW_NAME, each cut at its first space, when OLD_NAME still reaches the file
+// that was read; any other function is refused.
 void SERVICE_CALL(OsServices& os, std::uint8_t& result, const std::uint8_t& function,
-                  const RenameBlock& block);
+                  const RenameBlock& block, const std::optional<FileIdentity>& file_read);
 
 }  // namespace queltrix

@@ -41,7 +41,7 @@ std::string undo_line(UndoState& undo, const LoggedRename& entry, bool dry) {
   }
   const bool taken =
       undo.os.name_taken(back.own_name) || (dry && undo.would_take.contains(entry.old_name));
-  if (!taken && (dry || undo.os.rename(next.own_name, back.own_name))) {
+  if (!taken && (dry || undo.os.rename(next.own_name, back.own_name, std::nullopt))) {
     ++undo.tally.renamed;
     if (dry) {
       undo.would_take.insert(entry.old_name);

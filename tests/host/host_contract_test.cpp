@@ -38,6 +38,11 @@ class Side {
   virtual std::optional<std::string> content(const std::string& name) = 0;
   // Windows opens COM1, NUL.TXT and the like as devices: no file bears them.
   virtual bool files_can_bear_device_names() const { return true; }
+  // Another file under the name: a new identity, the old file gone.
+  virtual void replace_file(const std::string& name, const std::string& content) = 0;
+  // POSIX renames by name: the file read is checked by the rename stage's
+  // look just before, not by the rename itself.
+  virtual bool rename_checks_the_file_read() const { return true; }
 };
 
 class FakeSide final : public Side {
@@ -47,6 +52,9 @@ class FakeSide final : public Side {
     fake_.files[name] = content;
   }
   void make_directory(const std::string& name) override { fake_.directories.insert(name); }
+  void replace_file(const std::string& name, const std::string& content) override {
+    fake_.replace_file(name, content);
+  }
   std::optional<std::string> content(const std::string& name) override {
     const auto found = fake_.files.find(name);
     return found == fake_.files.end() ? std::nullopt : std::optional(found->second);
@@ -78,7 +86,17 @@ class RealSide final : public Side {
   bool files_can_bear_device_names() const override {
     return false;
   }
+#else
+  bool rename_checks_the_file_read() const override {
+    return false;
+  }
 #endif
+  // Written beside and moved over the name, so the old file is still there
+  // when the new one is made and cannot lend it its index.
+  void replace_file(const std::string& name, const std::string& content) override {
+    std::ofstream(scratch_ / (name + ".new"), std::ios::binary) << content;
+    fs::rename(scratch_ / (name + ".new"), scratch_ / name);
+  }
   void make_file(const std::string& name, const std::string& content) override {
     std::ofstream(scratch_ / name, std::ios::binary) << content;
   }
@@ -168,7 +186,7 @@ TEST_P(HostContract, IdentityTellsFilesApartAndFollowsARename) {
   ASSERT_TRUE(one);
   EXPECT_NE(os().identity_of("TWO.DAT"), one);
   EXPECT_FALSE(os().identity_of("MISSING.DAT"));
-  ASSERT_TRUE(os().rename("ONE.DAT", "ONE.GIF"));
+  ASSERT_TRUE(os().rename("ONE.DAT", "ONE.GIF", std::nullopt));
   EXPECT_EQ(os().identity_of("ONE.GIF"), one);
   EXPECT_FALSE(os().identity_of("ONE.DAT"));
 }
@@ -186,22 +204,37 @@ TEST_P(HostContract, RenameNeverReplaces) {
   side->make_file("FOO.BAR", CONTENT);
   side->make_file("FOO.GIF", "older");
   side->make_directory("DIR.GIF");
-  EXPECT_FALSE(os().rename("FOO.BAR", "FOO.GIF"));
-  EXPECT_FALSE(os().rename("FOO.BAR", "DIR.GIF"));
-  EXPECT_FALSE(os().rename("FOO.BAR", "FOO.BAR"));
-  EXPECT_FALSE(os().rename("MISSING.DAT", "MISSING.GIF"));
-  EXPECT_FALSE(os().rename("", "X.GIF"));
+  EXPECT_FALSE(os().rename("FOO.BAR", "FOO.GIF", std::nullopt));
+  EXPECT_FALSE(os().rename("FOO.BAR", "DIR.GIF", std::nullopt));
+  EXPECT_FALSE(os().rename("FOO.BAR", "FOO.BAR", std::nullopt));
+  EXPECT_FALSE(os().rename("MISSING.DAT", "MISSING.GIF", std::nullopt));
+  EXPECT_FALSE(os().rename("", "X.GIF", std::nullopt));
   EXPECT_EQ(side->content("FOO.BAR"), CONTENT);
   EXPECT_EQ(side->content("FOO.GIF"), "older");
+}
+
+TEST_P(HostContract, RenameTakesOnlyTheFileThatWasRead) {
+  if (!side->rename_checks_the_file_read()) {
+    GTEST_SKIP() << "renamed by name: the rename stage's look is the check";
+  }
+  side->make_file("PIC.DAT", "read");
+  const auto read = os().identity_of("PIC.DAT");
+  ASSERT_TRUE(read);
+  side->replace_file("PIC.DAT", "swapped in");
+  EXPECT_FALSE(os().rename("PIC.DAT", "PIC.GIF", read));
+  EXPECT_EQ(side->content("PIC.DAT"), "swapped in");
+  EXPECT_FALSE(side->content("PIC.GIF"));
+  EXPECT_TRUE(os().rename("PIC.DAT", "PIC.GIF", os().identity_of("PIC.DAT")));
+  EXPECT_EQ(side->content("PIC.GIF"), "swapped in");
 }
 
 TEST_P(HostContract, RenameMovesTheFileWithinItsVolume) {
   side->make_directory("SUB");
   side->make_file("SUB/FILE.DAT", CONTENT);
-  EXPECT_TRUE(os().rename("SUB\\FILE.DAT", "SUB\\FILE.GIF"));
+  EXPECT_TRUE(os().rename("SUB\\FILE.DAT", "SUB\\FILE.GIF", std::nullopt));
   EXPECT_EQ(side->content("SUB/FILE.GIF"), CONTENT);
   EXPECT_FALSE(side->content("SUB/FILE.DAT"));
-  EXPECT_TRUE(os().rename("SUB/FILE.GIF", "OUT.GIF"));
+  EXPECT_TRUE(os().rename("SUB/FILE.GIF", "OUT.GIF", std::nullopt));
   EXPECT_EQ(side->content("OUT.GIF"), CONTENT);
 }
 

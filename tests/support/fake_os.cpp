@@ -307,12 +307,16 @@ bool FakeOs::name_taken(std::string_view written) {
   return path && (files.contains(*path) || is_directory(*path));
 }
 
-bool FakeOs::rename(std::string_view current, std::string_view next) {
+bool FakeOs::rename(std::string_view current, std::string_view next,
+                    const std::optional<FileIdentity>& file_read) {
   log(Call::rename, std::string(current) + " -> " + std::string(next));
   const auto from = path_of(current, false);
   const auto to = path_of(next, false);
   if (!from || !to || !files.contains(*from) || files.contains(*to) || is_directory(*to)) {
     return false;
+  }
+  if (file_read && identity(*from) != *file_read) {
+    return false;  // another file took the name since it was read
   }
   const FileIdentity moved = identity(*from);
   files[*to] = std::move(files[*from]);

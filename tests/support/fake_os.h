@@ -114,7 +114,8 @@ class FakeOs final : public OsServices {
   bool close(Handle handle) override;
   std::optional<FileIdentity> identity_of(std::string_view written) override;
   bool name_taken(std::string_view written) override;
-  bool rename(std::string_view current, std::string_view next) override;
+  bool rename(std::string_view current, std::string_view next,
+              const std::optional<FileIdentity>& file_read) override;
   void install_interrupt_handler() override;
   void restore_interrupt_key() override;
   bool take_interrupt_request() override;
