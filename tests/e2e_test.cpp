@@ -590,6 +590,63 @@ TEST_F(EndToEnd, WindowsDeviceNamesAreNeverOpened) {
   EXPECT_TRUE(files().empty()) << "nothing is created";
 }
 
+// The threads of a process, by their ids.
+std::set<std::string> threads_of(pid_t pid) {
+  std::set<std::string> threads;
+  std::error_code error;
+  for (const auto& entry :
+       fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    threads.insert(entry.path().filename().string());
+  }
+  return threads;
+}
+
+// Whether the process's main thread is blocked reading its standard input
+// (Wine reads it through a descriptor of its own for the same pipe).
+bool in_standard_input_read(pid_t pid) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::error_code error;
+  const fs::path input = fs::read_symlink(proc + "/fd/0", error);
+  std::ifstream syscall(proc + "/syscall");
+  long number = -1;
+  std::string descriptor;
+  if (error || !(syscall >> number >> descriptor) || number != SYS_read) {
+    return false;
+  }
+  const fs::path read_from =
+      fs::read_symlink(proc + "/fd/" + std::to_string(std::stol(descriptor, nullptr, 16)), error);
+  return !error && read_from == input;
+}
+
+bool wait_for_console_read(pid_t pid) {
+  for (int tries = 0; tries < 20000; ++tries) {
+    if (in_standard_input_read(pid)) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  return false;
+}
+
+// Waits until a thread the process did not have before has started and
+// ended. A thread too quick to be seen costs the wait's limit, no more.
+void wait_for_a_thread_to_come_and_go(pid_t pid, const std::set<std::string>& before) {
+  bool came = false;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < limit) {
+    const std::set<std::string> now = threads_of(pid);
+    const bool new_one = std::any_of(now.begin(), now.end(), [&](const std::string& thread) {
+      return !before.contains(thread);
+    });
+    if (new_one) {
+      came = true;
+    } else if (came) {
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+}
+
 TEST_F(EndToEnd, WindowsInterruptKeyEndsTheRunAtTheNextCheckpoint) {
   ONLY_ON_WINDOWS("a console control event");
   int in[2], out[2];
@@ -605,10 +662,13 @@ TEST_F(EndToEnd, WindowsInterruptKeyEndsTheRunAtTheNextCheckpoint) {
     ASSERT_GT(got, 0);
     seen.append(buffer, static_cast<std::size_t>(got));
   }
-  // The program now waits for its console line; Wine turns SIGINT into
-  // CTRL_C_EVENT for the console control handler.
+  // Once the program waits in its console read, Wine turns SIGINT into
+  // CTRL_C_EVENT and runs the console control handler on a thread of its
+  // own: the line goes in once that thread has come and gone.
+  ASSERT_TRUE(wait_for_console_read(pid));
+  const std::set<std::string> threads = threads_of(pid);
   ::kill(pid, SIGINT);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  wait_for_a_thread_to_come_and_go(pid, threads);
   const std::string line = "GIF89a\n";
   ASSERT_EQ(::write(in[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
   ::close(in[1]);
