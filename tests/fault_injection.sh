@@ -118,6 +118,27 @@ for e in ENOSYS EINVAL; do
     check "rename $e, unlink $u" refused "renameat2:error=$e" "unlinkat:error=$u:when=1"
   done
 done
+# On the fallback, another file put under the old name between the link and
+# the removal: held at the link by a delay, the name is swapped, and the run
+# must leave the other file alone, take its new link back and refuse.
+cases=$((cases + 1))
+case_failed=0
+dir="$scratch/case$cases"
+mkdir "$dir" && printf '%s' "$gif" >"$dir/FOO.BAR" && printf 'other' >"$dir/OTHER"
+(cd "$dir" && strace -f -qq -o /dev/null -e trace=renameat2,linkat -e inject=renameat2:error=ENOSYS \
+  -e inject=linkat:delay_exit=300000 "$program" FOO.BAR >/dev/null) &
+for _ in $(seq 3000); do [ -e "$dir/FOO.GIF" ] && break; sleep 0.001; done
+[ -e "$dir/FOO.GIF" ] || fail "swap: the link never appeared"
+mv "$dir/FOO.BAR" "$dir/SAVED" && mv "$dir/OTHER" "$dir/FOO.BAR"
+wait $!
+status=$?
+[ "$status" = 2 ] || fail "swap: exit status $status, expected 2"
+[ "$(cd "$dir" && ls -A | tr '\n' ' ')" = "FOO.BAR SAVED " ] ||
+  fail "swap: the directory holds $(cd "$dir" && ls -A | tr '\n' ' ')"
+[ "$(cat "$dir/FOO.BAR")" = other ] && [ "$(cat "$dir/SAVED")" = "$gif" ] ||
+  fail "swap: a file's bytes changed"
+failures=$((failures + case_failed))
+
 # Standard output: a failed write changes nothing else.
 for e in EPIPE EIO ENOSPC EAGAIN EBADF; do
   check "banner write $e" renamed_quietly "write:error=$e:when=1"
