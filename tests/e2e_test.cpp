@@ -486,7 +486,8 @@ std::string helper_program(const std::string& name) {
 
 // Starts the program with exactly this command line, which Wine cannot build
 // from words: it quotes a word with a blank and joins words with one blank.
-std::vector<std::string> exact_command_line(const std::u16string& line) {
+std::vector<std::string> exact_command_line(const std::u16string& line,
+                                            const std::string& directory = {}) {
   std::vector<std::string> words = launcher_words();
   words.push_back(helper_program("launch"));
   words.push_back(windows_path(program_command().back()));
@@ -497,6 +498,9 @@ std::vector<std::string> exact_command_line(const std::u16string& line) {
     hex += digits;
   }
   words.push_back(hex);
+  if (!directory.empty()) {
+    words.push_back(directory);
+  }
   return words;
 }
 
@@ -553,6 +557,58 @@ TEST_F(EndToEnd, WindowsCommandLineIsTakenAsTyped) {
   const Outcome quoted = run_words(exact_command_line(u"\"C:\\a folder\\queltrix.exe\" PIC.DAT"));
   EXPECT_EQ(quoted.out, BANNER + report_line("PIC.DAT changed to PIC.GIF"));
   EXPECT_EQ(quoted.status, 0);
+}
+
+// Wine reaches \\HOST\SHARE through a folder linked in its prefix; the link
+// goes with the test.
+struct Share {
+  fs::path link;
+  std::string path;
+  explicit Share(const fs::path& folder) {
+    const char* prefix = std::getenv("WINEPREFIX");
+    const fs::path root = prefix ? fs::path(prefix) : fs::path(std::getenv("HOME")) / ".wine";
+    const std::string name = "SHARE" + std::to_string(::getpid());
+    link = root / "dosdevices/unc/QHOST" / name;
+    fs::create_directories(link.parent_path());
+    fs::remove(link);
+    fs::create_directory_symlink(fs::absolute(folder), link);
+    path = "\\\\QHOST\\" + name;
+  }
+  ~Share() { fs::remove(link); }
+};
+
+TEST_F(EndToEnd, WindowsCurrentDirectoryOnAShare) {
+  ONLY_ON_WINDOWS("network paths");
+  write_file("PIC.DAT", GIF);
+  write_file("SUB/X.DAT", GIF);
+  const Share shared(dir);
+  const std::string& share = shared.path;
+  const Outcome o = run_words(exact_command_line(u"queltrix PIC.DAT", share + "\\"));
+  EXPECT_EQ(o.out, BANNER + report_line("PIC.DAT changed to PIC.GIF"));
+  EXPECT_EQ(o.status, 0);
+  const Outcome sub = run_words(exact_command_line(u"queltrix X.DAT", share + "\\SUB"));
+  EXPECT_EQ(sub.status, 0) << sub.out;
+  EXPECT_EQ(files(), (std::map<std::string, std::string>{{"PIC.GIF", GIF}, {"SUB/X.GIF", GIF}}));
+}
+
+TEST_F(EndToEnd, WindowsCurrentDirectoryPastThePathLimit) {
+  ONLY_ON_WINDOWS("long paths");
+  // 258 characters, the deepest Wine starts a process in: the new name's
+  // full path passes 260.
+  fs::path deep = dir;
+  while (windows_path(deep).size() + 11 < 258) {
+    deep /= "d123456789";
+  }
+  deep /= std::string(258 - windows_path(deep).size() - 1, 'e');
+  ASSERT_EQ(windows_path(deep).size(), 258u);
+  fs::create_directories(deep);
+  std::ofstream(deep / "PIC.DAT", std::ios::binary) << GIF;
+  const Outcome dry = run_words(exact_command_line(u"queltrix (+N) PIC.DAT", windows_path(deep)));
+  EXPECT_EQ(dry.status, 0) << dry.out;
+  const Outcome real = run_words(exact_command_line(u"queltrix PIC.DAT", windows_path(deep)));
+  EXPECT_EQ(real.out, BANNER + report_line("PIC.DAT changed to PIC.GIF"));
+  EXPECT_EQ(real.status, 0);
+  EXPECT_TRUE(fs::exists(deep / "PIC.GIF"));
 }
 
 TEST_F(EndToEnd, WindowsFileOpenForWritingIsASharingViolation) {

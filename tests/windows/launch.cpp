@@ -1,14 +1,16 @@
 // Starts a program with an exact command line, which Wine cannot be given
 // from its own arguments (it quotes words with blanks and drops doubled
-// blanks): launch PROGRAM HEX, where HEX is the command line's UTF-16 units as
-// four hex digits each. The standard handles are passed on; the exit status
-// is the program's.
+// blanks): launch PROGRAM HEX [DIRECTORY], where HEX is the command line's
+// UTF-16 units as four hex digits each, and DIRECTORY the program's current
+// directory (a share's \\HOST\SHARE path, or one too deep for a shell to
+// start it in). The standard handles are passed on; the exit status is the
+// program's.
 #include <windows.h>
 
 #include <string>
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 3) {
+  if (argc != 3 && argc != 4) {
     return 120;
   }
   std::wstring line;
@@ -23,6 +25,11 @@ int wmain(int argc, wchar_t** argv) {
   startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
   startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process{};
+  // The directory is made the launcher's own and so inherited: Wine 8 does
+  // not start a process in a share given as CreateProcessW's directory.
+  if (argc == 4 && !::SetCurrentDirectoryW(argv[3])) {
+    return 123;
+  }
   if (!::CreateProcessW(argv[1], line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                         &process)) {
     return 121;
