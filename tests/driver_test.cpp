@@ -86,23 +86,6 @@ TEST(DataArea, PreparedAreaHoldsSpacesAndTheInitialValues) {
   EXPECT_EQ(as_text(infile.INTERNAL_NAME), "INFILE" + std::string(59, ' '));
 }
 
-TEST(DataArea, FieldsLieInTheirStatedOrder) {
-  EXPECT_LT(offsetof(DataArea, INFILE), offsetof(DataArea, IN_RECORD));
-  EXPECT_LT(offsetof(DataArea, IN_RECORD), offsetof(DataArea, FILE_NAME));
-  EXPECT_LT(offsetof(DataArea, FILE_NAME), offsetof(DataArea, RENAME_RESULT));
-  EXPECT_EQ(offsetof(DataArea, RENAME_FUNCTION), offsetof(DataArea, RENAME_RESULT) + 1);
-  EXPECT_EQ(offsetof(DataArea, RENAME_BLOCK), offsetof(DataArea, RENAME_FUNCTION) + 1);
-  EXPECT_EQ(offsetof(DataArea, MSG_LINE), offsetof(DataArea, RENAME_BLOCK) + 34);
-  EXPECT_EQ(offsetof(DataArea, NEW_EXT), offsetof(DataArea, MSG_LINE) + 79);
-  EXPECT_EQ(offsetof(DataArea, BASE_NAME), offsetof(DataArea, NEW_EXT) + 3);
-  EXPECT_EQ(offsetof(DataArea, HEADER), offsetof(DataArea, BASE_NAME) + 8);
-  EXPECT_EQ(offsetof(DataArea, TEST_FIELDS), offsetof(DataArea, HEADER) + 80);
-  EXPECT_LT(offsetof(DataArea, TEST_FIELDS), offsetof(DataArea, STR_PTR));
-  EXPECT_LT(offsetof(DataArea, STR_PTR), offsetof(DataArea, BANNER));
-  EXPECT_EQ(offsetof(DataArea, CHANGED_TO), offsetof(DataArea, BANNER) + 51);
-  EXPECT_EQ(offsetof(DataArea, ONE_SPACE), offsetof(DataArea, CHANGED_TO) + 12);
-}
-
 struct ArgumentCase {
   std::string command_text;
   std::string file_name;  // without its trailing spaces

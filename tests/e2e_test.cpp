@@ -458,6 +458,8 @@ TEST_F(EndToEnd, ExtendedTableInEveryCombination) {
   const Outcome all = run({"(+N+W+X)", "FILE0001.CHK"});
   EXPECT_EQ(all.out, BANNER + "Why: GZ, bytes 1-3 hold 1F 8B 08\r\n" +
                          report_line("FILE0001.CHK would change to FILE0001.GZ"));
+  EXPECT_EQ(all.status, 0);
+  EXPECT_EQ(files(), (std::map<std::string, std::string>{{"FILE0001.CHK", gz}}));
   const Outcome grouped = run({"(+X)", "(+W)", "FILE0001.CHK"});
   EXPECT_EQ(grouped.out, BANNER + "Why: GZ, bytes 1-3 hold 1F 8B 08\r\n" +
                              report_line("FILE0001.CHK changed to FILE0001.GZ"));

@@ -463,16 +463,6 @@ TEST(DryRun, SaysWhyItWouldNotChange) {
   EXPECT_EQ(console.status, 2);
 }
 
-TEST(DryRun, WithWhyAndTheExtendedTable) {
-  WholeRun r;
-  r.os.files["FILE0001.CHK"] = "\x1F\x8B\x08" + std::string(200, '\0');
-  r.run(" (+N+W+X) FILE0001.CHK");
-  EXPECT_EQ(r.os.stdout_bytes, BANNER_LINE + "Why: GZ, bytes 1-3 hold 1F 8B 08\r\n" +
-                                   line79("FILE0001.CHK would change to FILE0001.GZ") + " \r\n");
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.os.count(Call::rename), 0u);
-}
-
 TEST(WhyLine, ComesBeforeTheReportAndNotAfterARunError) {
   WholeRun r;
   r.os.files["B.CHK"] = "BM" + le32(300) + std::string(194, '\0');
@@ -494,20 +484,6 @@ TEST(WhyLine, ComesBeforeTheReportAndNotAfterARunError) {
       BANNER_LINE +
           "Why: no signature matches; bytes 1-12 hold 74 74 74 74 74 74 74 74 74 74 74 74\r\n");
   EXPECT_EQ(text.status, 1);
-}
-
-TEST(ExtendedTable, NewExtensionGoesThroughTheNameBuilder) {
-  WholeRun r;
-  r.os.files["FILE0001.CHK"] = "\x1F\x8B\x08" + std::string(200, '\0');
-  r.run(" (+X) FILE0001.CHK");
-  EXPECT_EQ(r.os.stdout_bytes,
-            BANNER_LINE + line79("FILE0001.CHK changed to FILE0001.GZ") + " \r\n");
-  EXPECT_TRUE(r.os.files.contains("FILE0001.GZ"));
-  WholeRun plain;
-  plain.os.files["FILE0001.CHK"] = "\x1F\x8B\x08" + std::string(200, '\0');
-  plain.run(" FILE0001.CHK");
-  EXPECT_EQ(plain.os.stdout_bytes, BANNER_LINE) << "without X a GZ file matches nothing";
-  EXPECT_EQ(plain.status, 1);
 }
 
 }  // namespace

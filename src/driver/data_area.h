@@ -75,6 +75,21 @@ struct DataArea {
   Field<12> CHANGED_TO;
   Field<1> ONE_SPACE;
 };
+// One area in the stated order; the byte-exact runs of fields without gaps.
+static_assert(offsetof(DataArea, INFILE) < offsetof(DataArea, IN_RECORD) &&
+              offsetof(DataArea, IN_RECORD) < offsetof(DataArea, FILE_NAME) &&
+              offsetof(DataArea, FILE_NAME) < offsetof(DataArea, RENAME_RESULT));
+static_assert(offsetof(DataArea, RENAME_FUNCTION) == offsetof(DataArea, RENAME_RESULT) + 1 &&
+              offsetof(DataArea, RENAME_BLOCK) == offsetof(DataArea, RENAME_FUNCTION) + 1 &&
+              offsetof(DataArea, MSG_LINE) == offsetof(DataArea, RENAME_BLOCK) + 34 &&
+              offsetof(DataArea, NEW_EXT) == offsetof(DataArea, MSG_LINE) + 79 &&
+              offsetof(DataArea, BASE_NAME) == offsetof(DataArea, NEW_EXT) + 3 &&
+              offsetof(DataArea, HEADER) == offsetof(DataArea, BASE_NAME) + 8 &&
+              offsetof(DataArea, TEST_FIELDS) == offsetof(DataArea, HEADER) + 80);
+static_assert(offsetof(DataArea, TEST_FIELDS) < offsetof(DataArea, STR_PTR) &&
+              offsetof(DataArea, STR_PTR) < offsetof(DataArea, BANNER) &&
+              offsetof(DataArea, CHANGED_TO) == offsetof(DataArea, BANNER) + 51 &&
+              offsetof(DataArea, ONE_SPACE) == offsetof(DataArea, CHANGED_TO) + 12);
 
 inline constexpr std::string_view BANNER_TEXT =
     "QUELTRIX version 1.0 Made by the QUELTRIX team 2026";

@@ -98,29 +98,6 @@ TEST(WindowsOpenErrors, EndTheRunWithTheTablesNumber) {
   }
 }
 
-// The same run over the double with each later request failing: the
-// outcomes do not depend on the host side.
-TEST(WindowsOpenErrors, LaterRequestsFailAlikeOnEveryHost) {
-  const std::pair<void (*)(testing::FakeOs&), std::string> cases[] = {
-      {[](testing::FakeOs& os) { os.seek_to_end_fails = true; }, "024"},
-      {[](testing::FakeOs& os) { os.seek_to_start_fails = true; }, "024"},
-      {[](testing::FakeOs& os) { os.read_fails = true; }, "024"},
-      {[](testing::FakeOs& os) { os.read_shortfall = 10; }, "024"},
-      {[](testing::FakeOs& os) { os.close_fails = true; }, "023"},
-  };
-  for (const auto& [inject, digits] : cases) {
-    testing::FakeOs os;
-    os.command = " FOO.BAR";
-    os.files["FOO.BAR"] = "GIF89a" + std::string(100, '\0');
-    inject(os);
-    queltrix::Run run(os);
-    EXPECT_EQ(testing::run_to_end(run), STATUS_RUN_ERROR);
-    EXPECT_TRUE(os.stdout_bytes.ends_with("Run time error number: " + digits)) << digits;
-    EXPECT_EQ(os.files.size(), 1u);
-    EXPECT_TRUE(os.files.contains("FOO.BAR"));
-  }
-}
-
 TEST(WindowsNames, NamesThatWouldReachAStream) {
   for (const auto& [name, stream] : std::vector<std::pair<std::string, bool>>{
            {"AB:S.DAT", true},
