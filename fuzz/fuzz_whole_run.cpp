@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "identify/extended_table.h"
 #include "identify/header_capture.h"
 #include "identify/name_rules.h"
 #include "identify/signature_table.h"
@@ -182,14 +183,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(status == 0 || status == 1 || status == 2 || status == 32 || status == 150);
   FUZZ_CHECK(lines_fit_the_console(os));
 
-  // The extended table never changes a verdict of the eight (the ordinary
-  // endings all come after the identification).
+  // The verdict of the eight stands; under X it may only be refined to a
+  // format of the same container (the ordinary endings all come after the
+  // identification).
+  const RunEffects effects = effects_of(run.options);
   DataArea eight = run.area;
   const Signature* signature = status <= 2 ? try_signatures(eight) : nullptr;
   if (signature != nullptr) {
-    FUZZ_CHECK(used_text(run.area.NEW_EXT) == signature->extension);
+    const std::string_view given = used_text(run.area.NEW_EXT);
+    FUZZ_CHECK(effects.extended ? same_container(signature->extension, given)
+                                : given == signature->extension);
   }
-  const RunEffects effects = effects_of(run.options);
   if (effects.no_change) {
     FUZZ_CHECK(renames == 0);
   }

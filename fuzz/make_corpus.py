@@ -55,6 +55,9 @@ runs.update({
     # A reported size (0x10 in the sixth byte): from 0x80 up, 2^64-1 shifted right.
     "why_zip_huge": run_input(0x01, " A.CHK", b"PK\x03\x04\x14\x00\x00\x00" + bytes(10)
                               + b"\xfe\xff\xff\xff" * 2 + b"\xff" * 4 + bytes(60), more=0x50, size=0x81),
+    "extended_odt": run_input(0x01, " DOC.CHK", b"PK\x03\x04\x0a\x00\x00\x00\x00\x00" + bytes(16)
+                              + b"\x08\x00\x00\x00mimetypeapplication/vnd.oasis.opendocument.textPK", more=0xC0),
+    "extended_svg": run_input(0x01, " PIC.CHK", b'<?xml version="1.0"?>\n<svg>' + bytes(60), more=0xC0),
     "typed_group": run_input(0x01, " (+N,+W) FOO.BAR", gif),
 })
 

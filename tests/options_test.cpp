@@ -129,6 +129,21 @@ TEST(ExtendedTable, DocumentedHeadersOfFormatsWithoutAWriterHere) {
        "ftypisom"s,
        "MP4"},
       {"BZh1"s, "BZ2"},
+      {"%!\n% a library file"s, "PS"},
+      {"%! "s, "PS"},
+      {"\xFF\xFE<\0!\0D\0O\0C\0T\0Y\0P\0E\0 \0h\0t\0m\0l\0>\0"s, "HTM"},
+      {"\xFE\xFF\0\n\0<\0h\0t\0m\0l\0>"s, "HTM"},
+      {"\xFF\xFE \0\r\0\n\0<\0H\0T\0M\0L\0>\0"s, "HTM"},
+      {"\xED\xAB\xEE\xDB\x03\x00\x00\x00"s, "RPM"},
+      {"\x04\x22\x4D\x18\x64\x40\xA7"s, "LZ4"},
+      {"\0\x01\0\0\0\x10\x01\0\0\x04\0\0"s, "TTF"},  // 16 tables
+      {"true\0\x0B\0\x80\0\x03\0\x30"s, "TTF"},      // 11 tables
+      {"OTTO\0\x01\0\x10\0\0\0\0"s, "OTF"},          // 1 table
+      {"ITSF\x03\0\0\0\x60\0\0\0"s, "CHM"},
+      {"conectix\0\0\0\x02\0\x01\0\0"s, "VHD"},
+      {"RIFF\x20\x00\x00\x00"
+       "ACONanih"s,
+       "ANI"},
   };
   for (const auto& [start, extension] : cases) {
     EXPECT_EQ(verdict_for(start), extension) << start;
@@ -145,7 +160,9 @@ TEST(ExtendedTable, NearMissesOneByteOffGetNoVerdictOrAnother) {
       {"\xC5\xD0\xD3\xC7"s, ""},
       {"%!PS-Adobe-3.0 EPSX-3.0"s, "PS"},
       {"%!PS-AdobeFont_1.0"s, "PS"},
-      {"%!PT"s, ""},
+      {"%!PT"s, "PS"},  // a PostScript comment, whatever follows
+      {"%?PS"s, ""},
+      {"!%PS"s, ""},
       {"{\\rtF1"s, ""},
       {"7z\xBC\xAF\x27\x1D"s, ""},
       {"Rar!\x1A\x08"s, ""},
@@ -192,6 +209,24 @@ TEST(ExtendedTable, NearMissesOneByteOffGetNoVerdictOrAnother) {
       {"\x00\x00\x03\x00\x01\x00"s, ""},
       {"<htm>"s, ""},
       {"x<html>"s, ""},
+      {"{% extends \"base.html\" %}"s, ""},  // a template
+      {"<div class=\"x\">"s, ""},            // a fragment
+      {"\xFF\xFE<\0d\0i\0v\0>\0"s, ""},
+      {"\xFF\xFE<\x01h\0t\0m\0l\0"s, ""},  // not UTF-16 text
+      {"!<arch>\ndebian-binarx"s, ""},
+      {"!<arch>\nlibfoo.o/       "s, ""},  // a static library
+      {"\xED\xAB\xEE\xDC"s, ""},
+      {"\x28\xB5\x2F\xFE"s, ""},
+      {"\x04\x22\x4D\x19"s, ""},
+      {"\0\x01\0\0\0\x10\x01\0\0\x04\0\x10"s, ""},  // 00 01 00 00 that is not a font
+      {"\0\x01\0\0\0\0\0\0\0\0\0\0"s, ""},
+      {"true story, told in a text file"s, ""},
+      {"OTTO was here"s, ""},
+      {"ITSF is short for nothing"s, ""},
+      {"conectix makes disks"s, ""},
+      {"RIFF\0\0\0\x10"
+       "ACOX"s,
+       ""},
       {"<?xmk"s, ""},
       {"\xFF\xFE<\0?\0x\0m\0k\0"s, ""},
   };
@@ -206,6 +241,53 @@ TEST(ExtendedTable, NeverChangesAVerdictOfTheEight) {
   EXPECT_EQ(verdict_for("MZ\x90\x00...Rar!\x1A\x07"s), "EXE");
   EXPECT_EQ(verdict_for("\xFF\xD8\xFF\xE0\x00\x10JFIF"s), "JPG");
   EXPECT_EQ(verdict_for("RIFF\x10\x00\x00\x00WAVEfmt "s), "WAV");
+}
+
+// A ZIP's first local header with a stored member of this name and data.
+std::string zip_member(const std::string& name, const std::string& data, char method = 0) {
+  std::string h = "PK\x03\x04\x0A\x00\x00\x00"s + method + "\x00"s + std::string(20, '\0');
+  h[26] = static_cast<char>(name.size());
+  return h + name + data;
+}
+
+// An Ogg page whose first packet starts with these bytes.
+std::string ogg_page(const std::string& packet) {
+  return "OggS\0\x02"s + std::string(20, '\0') + "\x01"s + static_cast<char>(packet.size()) +
+         packet;
+}
+
+TEST(ExtendedTable, RefinesAContainerToTheFormatItHolds) {
+  const std::string odf = "application/vnd.oasis.opendocument.";
+  const std::pair<std::string, std::string> cases[] = {
+      {zip_member("mimetype", odf + "text") + "PK\x03\x04", "ODT"},
+      {zip_member("mimetype", odf + "spreadsheet") + "PK\x03\x04", "ODS"},
+      {zip_member("mimetype", odf + "presentation") + "PK\x03\x04", "ODP"},
+      {zip_member("mimetype", odf + "graphics") + "PK\x03\x04", "ODG"},
+      {zip_member("META-INF/", ""), "JAR"},
+      {zip_member("META-INF/MANIFEST.MF", "Manifest-Version: 1.0"), "JAR"},
+      {"<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\">"s, "SVG"},
+      {"\xEF\xBB\xBF<?xml version=\"1.0\"?><!-- drawn --><!DOCTYPE svg><svg>"s, "SVG"},
+      {ogg_page("\x80theora\x03\x02\x01"), "OGV"},
+      // Near misses: the container's own verdict stays.
+      {zip_member("mimetype", odf + "text-template") + "PK", "ZIP"},
+      {zip_member("mimetype", "application/epub+zip") + "PK", "ZIP"},
+      {zip_member("mimetype", odf + "text", 8) + "PK", "ZIP"},  // compressed
+      {zip_member("mimetypes", odf + "text"), "ZIP"},
+      {zip_member("META-INF", "/x"), "ZIP"},
+      {zip_member("ameta-INF/", ""), "ZIP"},
+      {"<?xml version=\"1.0\"?>\n<svgx>"s, "XML"},
+      {"<?xml version=\"1.0\"?>\n<html><svg>"s, "XML"},
+      {"<?xml version=\"1.0\"?>" + std::string(60, ' ') + "<svg>", "XML"},  // past the record
+      {ogg_page("\x01vorbis\0\0\0\0"), "OGG"},
+      {ogg_page("\x80theorb"), "OGG"},
+  };
+  for (const auto& [start, extension] : cases) {
+    EXPECT_EQ(verdict_for(start), extension) << start;
+    // Without X the eight's verdict stays, byte for byte.
+    const std::string plain = verdict_for(start, false);
+    EXPECT_TRUE(plain == "" || plain == "ZIP") << start;
+    EXPECT_TRUE(same_container(plain.empty() ? extension : plain, verdict_for(start))) << start;
+  }
 }
 
 TEST(ExtendedTable, MarkupPastTheRecordGetsNoVerdict) {
@@ -239,6 +321,15 @@ TEST(WhyLine, SaysWhichPositionsDecidedAndTheirBytes) {
                     "ftypavif"s,
                     true),
             "Why: no verdict, a still image: bytes 5-12 hold 66 74 79 70 61 76 69 66");
+}
+
+TEST(WhyLine, ARefinedVerdictSaysTheContainerAndWhatToldTheFormat) {
+  EXPECT_EQ(why_for(zip_member("mimetype", "application/vnd.oasis.opendocument.text") + "PK", true),
+            "Why: ZIP, bytes 1-2 hold 50 4B; first member mimetype: OpenDocument text");
+  EXPECT_EQ(why_for(zip_member("META-INF/", ""), true),
+            "Why: ZIP, bytes 1-2 hold 50 4B; first member in META-INF/: a Java archive");
+  EXPECT_EQ(why_for("\xEF\xBB\xBF<?xml version=\"1.0\"?><svg>"s, true),
+            "Why: XML, bytes 1-8 hold EF BB BF 3C 3F ...; root element svg: an SVG drawing");
 }
 
 TEST(WhyLine, NoMatchShowsTheFirst12BytesOrThatTheFileIsEmpty) {
@@ -301,6 +392,13 @@ TEST(SizeVerdict, DeclaredSizeAgainstTheRealOne) {
                      1008),
             "Size: complete, 1008 bytes as the header declares");
   EXPECT_EQ(size_for("RIFF" + le32(100) + "RMID", 50), "Size: truncated, holds 50 of 108 bytes");
+  EXPECT_EQ(size_for("RIFF" + le32(100) + "ACON", 108),
+            "Size: complete, 108 bytes as the header declares");
+  // One byte, N bytes.
+  EXPECT_EQ(size_for(bmp, 1001), "Size: 1 byte past the declared end at 1000");
+  EXPECT_EQ(size_for("BM" + le32(1), 1), "Size: complete, 1 byte as the header declares");
+  EXPECT_EQ(size_for(zip_header(0, 500, 8, 4), 1),
+            "Size: truncated, holds 1 byte, the first member ends at 542");
   // The eight find AVI at 9 whatever stands at 1.
   EXPECT_EQ(size_for("XXXX" + le32(100) + "AVI ", 50), "Size: the header declares no size");
   // Past 4 GiB the full size counts.

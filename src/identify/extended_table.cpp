@@ -9,12 +9,14 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr ExtendedEntry bytes(std::string_view extension, BytesAt first, BytesAt second = {}) {
-  return {extension, first, second, nullptr};
+constexpr ExtendedEntry bytes(std::string_view extension, BytesAt first, BytesAt second = {},
+                              SizeRule size = nullptr) {
+  return {extension, first, second, nullptr, size};
 }
 
-constexpr ExtendedEntry ruled(std::string_view extension, BytesAt first, HeaderRule rule) {
-  return {extension, first, {}, rule};
+constexpr ExtendedEntry ruled(std::string_view extension, BytesAt first, HeaderRule rule,
+                              SizeRule size = nullptr) {
+  return {extension, first, {}, rule, size};
 }
 
 // In the order they are tried: the first entry that matches decides.
@@ -30,7 +32,7 @@ const ExtendedEntry EXTENDED_TABLE[] = {
     ruled("EPS", {1, "%!PS-Adobe-"sv}, eps_comment_line),
     bytes("PFA", {1, "%!PS-AdobeFont-"sv}),
     bytes("PFA", {1, "%!FontType1-"sv}),
-    bytes("PS", {1, "%!PS"sv}),
+    bytes("PS", {1, "%!"sv}),  // a PostScript comment, whatever follows
     bytes("RTF", {1, "{\\rtf"sv}),
     bytes("7Z", {1, "7z\xBC\xAF\x27\x1C"sv}),
     bytes("RAR", {1, "Rar!\x1A\x07"sv}),
@@ -41,6 +43,7 @@ const ExtendedEntry EXTENDED_TABLE[] = {
                  "7zXZ\0"sv}),
     bytes("CAB", {1, "MSCF\0\0\0\0"sv}),
     bytes("PSD", {1, "8BPS"sv}),
+    ruled("OGV", {1, "OggS"sv}, theora_first_packet),
     bytes("OGG", {1, "OggS"sv}),
     bytes("MP3", {1, "ID3"sv}),
     bytes("MP3", {1, "\xFF\xFA"sv}),  // Layer III frames: MPEG-1
@@ -72,11 +75,12 @@ const ExtendedEntry EXTENDED_TABLE[] = {
     bytes("SWF", {1, "FWS"sv}),
     bytes("SWF", {1, "CWS"sv}),
     bytes("SWF", {1, "ZWS"sv}),
-    bytes("AIF", {1, "FORM"sv}, {9, "AIFF"sv}),
-    bytes("AIF", {1, "FORM"sv}, {9, "AIFC"sv}),
+    bytes("AIF", {1, "FORM"sv}, {9, "AIFF"sv}, aiff_size),
+    bytes("AIF", {1, "FORM"sv}, {9, "AIFC"sv}, aiff_size),
     bytes("AU", {1, ".snd"sv}),
     bytes("AU", {1, "\0ds."sv}),
-    bytes("RMI", {1, "RIFF"sv}, {9, "RMID"sv}),
+    bytes("RMI", {1, "RIFF"sv}, {9, "RMID"sv}, riff_size),
+    bytes("ANI", {1, "RIFF"sv}, {9, "ACON"sv}, riff_size),
     bytes("DB", {1, "SQLite format 3\0"sv}),
     bytes("WMF", {1, "\xD7\xCD\xC6\x9A"sv}),  // placeable
     bytes("WMF", {1, "\x01\0\x09\0\0\x01"sv}),
@@ -87,6 +91,15 @@ const ExtendedEntry EXTENDED_TABLE[] = {
     bytes("ARJ", {1, "\x60\xEA"sv}),
     bytes("LZH", {3, "-lh"sv}, {7, "-"sv}),
     bytes("LZH", {3, "-lz"sv}, {7, "-"sv}),
+    bytes("DEB", {1, "!<arch>\ndebian-binary"sv}),
+    bytes("RPM", {1, "\xED\xAB\xEE\xDB"sv}),
+    bytes("ZST", {1, "\x28\xB5\x2F\xFD"sv}),
+    bytes("LZ4", {1, "\x04\x22\x4D\x18"sv}),
+    ruled("TTF", {1, "\0\x01\0\0"sv}, font_table_directory),
+    ruled("TTF", {1, "true"sv}, font_table_directory),
+    ruled("OTF", {1, "OTTO"sv}, font_table_directory),
+    bytes("CHM", {1, "ITSF"sv}, {5, "\x03\0\0\0"sv}),
+    bytes("VHD", {1, "conectix"sv}, {13, "\0\x01\0\0"sv}),  // the footer's copy at the start
     ruled("PCX", {1, "\x0A"sv}, pcx_header),
     ruled("ICO", {1, "\0\0\x01\0"sv}, icon_count),
     ruled("CUR", {1, "\0\0\x02\0"sv}, icon_count),
@@ -95,6 +108,28 @@ const ExtendedEntry EXTENDED_TABLE[] = {
     bytes("XML", {1, "\xEF\xBB\xBF<?xml"sv}),
     bytes("XML", {1, "\xFF\xFE<\0?\0x\0m\0l\0"sv}),
     bytes("XML", {1, "\xFE\xFF\0<\0?\0x\0m\0l"sv}),
+};
+
+// The stored type of an OpenDocument file's first member, from 39 to the
+// record's end: 42 bytes of it, enough to tell the four apart (a template
+// is taken for its document, but for a text, which the next header ends).
+const Refinement REFINEMENTS[] = {
+    {"ZIP",
+     ruled("ODT", {39, "application/vnd.oasis.opendocument.textPK"sv}, mimetype_member, zip_size),
+     "first member mimetype: OpenDocument text"},
+    {"ZIP",
+     ruled("ODS", {39, "application/vnd.oasis.opendocument.spreads"sv}, mimetype_member, zip_size),
+     "first member mimetype: OpenDocument spreadsheet"},
+    {"ZIP",
+     ruled("ODP", {39, "application/vnd.oasis.opendocument.present"sv}, mimetype_member, zip_size),
+     "first member mimetype: OpenDocument slides"},
+    {"ZIP",
+     ruled("ODG", {39, "application/vnd.oasis.opendocument.graphic"sv}, mimetype_member, zip_size),
+     "first member mimetype: OpenDocument drawing"},
+    {"ZIP", ruled("JAR", {31, "META-INF/"sv}, meta_inf_member, zip_size),
+     "first member in META-INF/: a Java archive"},
+    {"XML", ruled("SVG", {1, "<?xml"sv}, svg_root), "root element svg: an SVG drawing"},
+    {"XML", ruled("SVG", {1, "\xEF\xBB\xBF<?xml"sv}, svg_root), "root element svg: an SVG drawing"},
 };
 
 std::string_view text_of(std::span<const char> header) {
@@ -167,23 +202,146 @@ Span icon_count(std::span<const char> header) {
   return low >= 1 && header[5] == 0 ? Span{5, 6} : Span{};
 }
 
-// "<!DOCTYPE html" or "<html", letters in any case, after an optional UTF-8
-// byte-order mark and blanks or line ends. Markup that starts later than the
-// record cannot be told from the record alone.
+// "<!DOCTYPE html" or "<html", letters in any case, after an optional byte
+// order mark (UTF-8, or UTF-16 in either order) and blanks or line ends.
+// Markup that starts later than the record cannot be told from the record
+// alone.
 Span html_start(std::span<const char> header) {
-  std::string_view text = text_of(header);
-  std::size_t at = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-  while (at < text.size() &&
-         (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n')) {
-    ++at;
+  const std::string_view text = text_of(header);
+  // UTF-16 is read as its low bytes, each unit's high byte being zero.
+  std::size_t at = 0;
+  std::size_t step = 1;
+  std::size_t low = 0;  // which byte of a unit holds the character
+  if (text.starts_with("\xEF\xBB\xBF")) {
+    at = 3;
+  } else if (text.starts_with("\xFF\xFE")) {
+    at = 2, step = 2, low = 0;
+  } else if (text.starts_with("\xFE\xFF")) {
+    at = 2, step = 2, low = 1;
   }
-  text.remove_prefix(at);
+  std::string characters;
+  for (std::size_t i = at; i + step <= text.size(); i += step) {
+    if (step == 2 && text[i + 1 - low] != '\0') {
+      break;
+    }
+    characters += text[i + low];
+  }
+  std::size_t blanks = 0;
+  while (blanks < characters.size() && (characters[blanks] == ' ' || characters[blanks] == '\t' ||
+                                        characters[blanks] == '\r' || characters[blanks] == '\n')) {
+    ++blanks;
+  }
+  const std::string_view markup = std::string_view(characters).substr(blanks);
   for (const std::string_view start : {"<!DOCTYPE html"sv, "<html"sv}) {
-    if (starts_with_letters(text, start)) {
-      return {at + 1, at + start.size()};
+    if (starts_with_letters(markup, start)) {
+      const std::size_t first = at + blanks * step;
+      return {first + 1, first + start.size() * step};
     }
   }
   return {};
+}
+
+// A font's table directory: a table count of 1 to 255 and the three search
+// fields that follow from it.
+Span font_table_directory(std::span<const char> header) {
+  const auto word = [&](std::size_t position) {
+    return static_cast<unsigned>(static_cast<unsigned char>(header[position - 1])) << 8 |
+           static_cast<unsigned char>(header[position]);
+  };
+  const unsigned tables = word(5);
+  if (tables == 0 || tables > 255) {
+    return {};
+  }
+  unsigned selector = 0;
+  while ((2u << selector) <= tables) {
+    ++selector;
+  }
+  const unsigned range = 16u << selector;
+  const bool plausible = word(7) == range && word(9) == selector && word(11) == tables * 16 - range;
+  return plausible ? Span{5, 12} : Span{};
+}
+
+// Theora video: the first packet of the first Ogg page, after the 27-byte
+// page header and its segment table, is Theora's identification header.
+Span theora_first_packet(std::span<const char> header) {
+  const std::size_t packet = 28 + static_cast<unsigned char>(header[26]);
+  const std::string_view mark = "\x80theora";
+  if (packet + mark.size() - 1 > header.size() ||
+      !text_of(header).substr(packet - 1).starts_with(mark)) {
+    return {};
+  }
+  return {packet, packet + mark.size() - 1};
+}
+
+// A ZIP whose first member is "mimetype", stored, with no extra field: its
+// bytes, the document's type, start at 39.
+Span mimetype_member(std::span<const char> header) {
+  const std::string_view text = text_of(header);
+  const bool stored_member = text.starts_with("PK\x03\x04") && text.substr(8, 2) == "\0\0"sv &&
+                             text.substr(26, 4) == "\x08\0\0\0"sv &&
+                             text.substr(30, 8) == "mimetype";
+  return stored_member ? Span{27, 38} : Span{};
+}
+
+// A ZIP whose first member's name, of at least 9 characters, starts with
+// META-INF/.
+Span meta_inf_member(std::span<const char> header) {
+  const std::string_view text = text_of(header);
+  const auto name_length = static_cast<unsigned char>(header[26]) |
+                           static_cast<unsigned>(static_cast<unsigned char>(header[27])) << 8;
+  return text.starts_with("PK\x03\x04") && name_length >= 9 ? Span{27, 28} : Span{};
+}
+
+// The root element of an XML file, after its declaration and any comments,
+// processing instructions or document type, is <svg, within the record.
+Span svg_root(std::span<const char> header) {
+  const std::string_view text = text_of(header);
+  std::size_t at = text.find("?>");
+  if (at == std::string_view::npos) {
+    return {};
+  }
+  at += 2;
+  for (;;) {
+    at = text.find('<', at);
+    if (at == std::string_view::npos) {
+      return {};
+    }
+    const std::string_view rest = text.substr(at);
+    if (rest.starts_with("<!--")) {
+      const auto end = text.find("-->", at + 4);
+      at = end == std::string_view::npos ? text.size() : end + 3;
+    } else if (rest.starts_with("<!") || rest.starts_with("<?")) {
+      const auto end = text.find('>', at + 2);
+      at = end == std::string_view::npos ? text.size() : end + 1;
+    } else {
+      const bool svg = rest.size() > 4 && rest.starts_with("<svg") &&
+                       (rest[4] == ' ' || rest[4] == '>' || rest[4] == '\n' || rest[4] == '\r' ||
+                        rest[4] == '\t' || rest[4] == '/');
+      return svg ? Span{at + 1, at + 4} : Span{};
+    }
+  }
+}
+
+RefinedMatch try_refinements(std::string_view container, std::span<const char> header) {
+  for (const Refinement& refinement : REFINEMENTS) {
+    if (refinement.container != container) {
+      continue;
+    }
+    const Span span = match(refinement.entry, header);
+    if (span.first != 0) {
+      return {&refinement, span};
+    }
+  }
+  return {};
+}
+
+bool same_container(std::string_view container, std::string_view extension) {
+  if (extension == container) {
+    return true;
+  }
+  return std::any_of(std::begin(REFINEMENTS), std::end(REFINEMENTS), [&](const Refinement& r) {
+    return r.container == container && r.entry.extension == extension;
+  });
 }
 
 ExtendedMatch try_extended_table(std::span<const char> header) {

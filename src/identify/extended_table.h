@@ -7,6 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include "identify/size_rules.h"
+
 namespace queltrix {
 
 // Positions from first to last (1-based) that decided a match; first is 0
@@ -25,11 +27,14 @@ struct BytesAt {
 // A rule that fixed bytes cannot say; it returns the span that decided it.
 using HeaderRule = Span (*)(std::span<const char> header);
 
+// One row: bytes at positions, a named rule where bytes alone cannot decide,
+// the extension, and the format's size rule when it declares its size.
 struct ExtendedEntry {
   std::string_view extension;  // empty: a still image, no verdict at all
   BytesAt first_test;
   BytesAt second_test;
   HeaderRule rule = nullptr;
+  SizeRule size = nullptr;
 };
 
 // The first entry that matches the header, and the span that decided it;
@@ -40,11 +45,32 @@ struct ExtendedMatch {
 };
 ExtendedMatch try_extended_table(std::span<const char> header);
 
+// A container told apart by what it holds, under the extended table only: a
+// verdict (the eight's or the table's) becomes the specific format of the
+// same container, never another family's.
+struct Refinement {
+  std::string_view container;  // the verdict it refines
+  ExtendedEntry entry;
+  std::string_view says;  // what the why line adds
+};
+struct RefinedMatch {
+  const Refinement* refinement = nullptr;
+  Span span;
+};
+RefinedMatch try_refinements(std::string_view container, std::span<const char> header);
+// Whether the extension is the container's own or one of its refinements.
+bool same_container(std::string_view container, std::string_view extension);
+
 // The named rules beside the table.
 Span eps_comment_line(std::span<const char> header);
 Span bzip2_block_size(std::span<const char> header);
 Span pcx_header(std::span<const char> header);
 Span icon_count(std::span<const char> header);
 Span html_start(std::span<const char> header);
+Span font_table_directory(std::span<const char> header);
+Span theora_first_packet(std::span<const char> header);
+Span mimetype_member(std::span<const char> header);
+Span meta_inf_member(std::span<const char> header);
+Span svg_root(std::span<const char> header);
 
 }  // namespace queltrix

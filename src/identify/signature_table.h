@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "driver/data_area.h"
+#include "identify/size_rules.h"
 
 namespace queltrix {
 
@@ -13,17 +14,18 @@ struct Signature {
   std::size_t position;  // first tested position of HEADER, from 1
   std::string_view bytes;
   std::string_view extension;
+  SizeRule size = nullptr;  // for a format that declares its own size
   constexpr std::size_t test_width() const { return position - 1 + bytes.size(); }
 };
 
 inline constexpr std::array<Signature, 8> SIGNATURE_TABLE = {{
-    {1, "PK", "ZIP"},
+    {1, "PK", "ZIP", zip_size},
     {1, "GIF", "GIF"},
     {7, "JFIF", "JPG"},
     {1, "MZ", "EXE"},
-    {9, "AVI", "AVI"},
-    {1, "BM", "BMP"},
-    {9, "WAVE", "WAV"},
+    {9, "AVI", "AVI", avi_size},
+    {1, "BM", "BMP", bmp_size},
+    {9, "WAVE", "WAV", riff_size},
     {1, "MThd", "MID"},
 }};
 

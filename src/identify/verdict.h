@@ -13,13 +13,20 @@
 namespace queltrix {
 
 struct Verdict {
-  std::string_view extension;  // empty: no match
-  Span span;                   // the positions that decided
-  bool still_image = false;    // matched an entry that gives no verdict at all
+  std::string_view extension = {};  // empty: no match
+  Span span = {};                   // the positions that decided the container
+  bool still_image = false;         // matched an entry that gives no verdict at all
+  SizeRule size_rule = nullptr;
+  // A refined verdict: the container it was found as, and what told the
+  // specific format.
+  std::string_view container = {};
+  std::string_view refined_by = {};
 };
 
 // The eight signatures; when none matches and the extended table is asked
-// for, its entries. A match puts its extension into NEW_EXT.
+// for, its entries; under the extended table a container's verdict is then
+// refined to the specific format it holds. A match puts its extension into
+// NEW_EXT.
 Verdict identify_header(DataArea& area, bool extended);
 
 // Console lines are at most this long.
