@@ -79,14 +79,15 @@ bool one_of_the_eight(const std::string& extension) {
 
 TEST(ExtendedTable, FilesMadeByRealToolsGetTheirExtension) {
   const auto all = fixtures();
-  ASSERT_GE(all.size(), 40u) << "fixtures missing: " QUELTRIX_FIXTURES;
+  ASSERT_GE(all.size(), 70u) << "fixtures missing: " QUELTRIX_FIXTURES;
   for (const Fixture& f : all) {
     ASSERT_GE(f.content.size(), 80u) << f.file;
     EXPECT_EQ(verdict_for(f.content), f.extension) << f.file;
-    // Without X only the eight are known, and their verdicts are the same.
+    // Without X only the eight are known: their verdict is the same, or the
+    // container's that X refines.
     const std::string plain = verdict_for(f.content, false);
-    EXPECT_TRUE(plain.empty() || plain == f.extension) << f.file;
-    if (!one_of_the_eight(f.extension)) {
+    EXPECT_TRUE(plain.empty() || same_container(plain, f.extension)) << f.file;
+    if (!one_of_the_eight(f.extension) && !same_container("ZIP", f.extension)) {
       EXPECT_EQ(plain, "") << f.file;
     }
   }
