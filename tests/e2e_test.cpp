@@ -467,6 +467,26 @@ TEST_F(EndToEnd, ExtendedTableInEveryCombination) {
   EXPECT_EQ(files(), (std::map<std::string, std::string>{{"FILE0001.GZ", gz}}));
 }
 
+TEST_F(EndToEnd, ExtendedTableRefinesAContainerAndTheDefaultRunKeepsTheEights) {
+  // A stored first member "mimetype" of 39 bytes, then the next header.
+  const std::string odt = "PK\x03\x04\x0A\x00\x00\x00\x00\x00"s + std::string(8, '\0') +
+                          "\x27\x00\x00\x00\x27\x00\x00\x00"s +
+                          "\x08\x00\x00\x00mimetypeapplication/vnd.oasis.opendocument.textPK"s +
+                          std::string(100, 'd');
+  write_file("LETTER.CHK", odt);
+  write_file("COPY.CHK", odt);
+  const Outcome plain = run({"LETTER.CHK"});
+  EXPECT_EQ(plain.out, BANNER + report_line("LETTER.CHK changed to LETTER.ZIP"));
+  const Outcome refined = run({"(+W+X)", "COPY.CHK"});
+  EXPECT_EQ(refined.out,
+            BANNER +
+                "Why: ZIP, bytes 1-2 hold 50 4B; first member mimetype: OpenDocument text\r\n" +
+                "Size: the first member is whole, it ends at 77 of 179 bytes\r\n" +
+                report_line("COPY.CHK changed to COPY.ODT"));
+  EXPECT_EQ(refined.status, 0);
+  EXPECT_EQ(files(), (std::map<std::string, std::string>{{"LETTER.ZIP", odt}, {"COPY.ODT", odt}}));
+}
+
 // ---- Windows under Wine ----------------------------------------------------
 
 // The launcher words in front of the program (Wine), and the program itself.
