@@ -219,21 +219,25 @@ Span html_start(std::span<const char> header) {
   } else if (text.starts_with("\xFE\xFF")) {
     at = 2, step = 2, low = 1;
   }
-  std::string characters;
-  for (std::size_t i = at; i + step <= text.size(); i += step) {
-    if (step == 2 && text[i + 1 - low] != '\0') {
-      break;
+  // The i-th character from the mark on; 0 past the record or at a unit
+  // that is not one byte's character.
+  const auto character = [&](std::size_t i) -> char {
+    const std::size_t unit = at + i * step;
+    if (unit + step > text.size() || (step == 2 && text[unit + 1 - low] != '\0')) {
+      return '\0';
     }
-    characters += text[i + low];
-  }
+    return text[unit + low];
+  };
   std::size_t blanks = 0;
-  while (blanks < characters.size() && (characters[blanks] == ' ' || characters[blanks] == '\t' ||
-                                        characters[blanks] == '\r' || characters[blanks] == '\n')) {
-    ++blanks;
+  for (char c = character(0); c == ' ' || c == '\t' || c == '\r' || c == '\n';
+       c = character(++blanks)) {
   }
-  const std::string_view markup = std::string_view(characters).substr(blanks);
   for (const std::string_view start : {"<!DOCTYPE html"sv, "<html"sv}) {
-    if (starts_with_letters(markup, start)) {
+    std::size_t i = 0;
+    while (i < start.size() && upper_case(character(blanks + i)) == upper_case(start[i])) {
+      ++i;
+    }
+    if (i == start.size()) {
       const std::size_t first = at + blanks * step;
       return {first + 1, first + start.size() * step};
     }
