@@ -417,6 +417,22 @@ TEST_F(EndToEnd, RenamedFileStaysInItsDirectory) {
                          {"DIR/FILE.GIF", GIF}, {"UP.GIF", GIF}, {"WORK/x", ""}}));
 }
 
+TEST_F(EndToEnd, ALinkGivenAsTheFileIsRenamedAndItsTargetStays) {
+  ONLY_ON_POSIX("a symbolic link the test can make");
+  write_file("OTHER/real.bin", GIF);
+  write_file("LINKS/x", "");
+  fs::create_symlink("../OTHER/real.bin", dir / "LINKS/X.DAT");
+  work = dir / "LINKS";
+  const Outcome o = run({"X.DAT"});
+  work = dir;
+  EXPECT_EQ(o.out, BANNER + report_line("X.DAT changed to X.GIF"));
+  EXPECT_EQ(o.status, 0);
+  EXPECT_TRUE(fs::is_symlink(dir / "LINKS/X.GIF"));
+  EXPECT_EQ(fs::read_symlink(dir / "LINKS/X.GIF"), "../OTHER/real.bin");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "LINKS/X.DAT")));
+  EXPECT_EQ(read_file("OTHER/real.bin"), GIF);
+}
+
 // ---- option settings --------------------------------------------------------
 
 TEST_F(EndToEnd, DryRunChangesNothing) {

@@ -47,4 +47,22 @@ bool reaches_a_stream(std::string_view path);
 // "\??\UNC\S\H\N", and a path already in "\\?\" form kept as it is.
 std::u16string nt_rename_target(std::u16string_view full_path);
 
+// How the rename handle is opened, in the values of the Windows headers:
+// delete access, shared only for reading, and on the entry that was named
+// even when it is a link (so the link moves, as on POSIX, not the file it
+// leads to).
+struct HandleRequest {
+  std::uint32_t access;
+  std::uint32_t share;
+  std::uint32_t flags;
+};
+inline constexpr std::uint32_t WINDOWS_DELETE = 0x00010000;
+inline constexpr std::uint32_t WINDOWS_SYNCHRONIZE = 0x00100000;
+inline constexpr std::uint32_t WINDOWS_FILE_READ_ATTRIBUTES = 0x0080;
+inline constexpr std::uint32_t WINDOWS_FILE_SHARE_READ = 0x1;
+inline constexpr std::uint32_t WINDOWS_FILE_FLAG_OPEN_REPARSE_POINT = 0x00200000;
+inline constexpr HandleRequest RENAME_HANDLE = {
+    WINDOWS_DELETE | WINDOWS_SYNCHRONIZE | WINDOWS_FILE_READ_ATTRIBUTES, WINDOWS_FILE_SHARE_READ,
+    WINDOWS_FILE_FLAG_OPEN_REPARSE_POINT};
+
 }  // namespace queltrix

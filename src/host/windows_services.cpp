@@ -11,6 +11,14 @@
 #include "host/windows_names.h"
 
 namespace queltrix {
+
+// The values the shared description of the rename handle uses are the
+// headers' own.
+static_assert(WINDOWS_DELETE == DELETE && WINDOWS_SYNCHRONIZE == SYNCHRONIZE &&
+              WINDOWS_FILE_READ_ATTRIBUTES == FILE_READ_ATTRIBUTES &&
+              WINDOWS_FILE_SHARE_READ == FILE_SHARE_READ &&
+              WINDOWS_FILE_FLAG_OPEN_REPARSE_POINT == FILE_FLAG_OPEN_REPARSE_POINT);
+
 namespace {
 
 // The console control handler runs on a thread of its own.
@@ -401,9 +409,8 @@ bool WindowsServices::rename(std::string_view current, std::string_view next,
   // reaches stays where it is (Wine shows no Windows links, so this is not
   // tested there).
   const std::wstring wide_current = widened(current);
-  const HANDLE file =
-      ::CreateFileW(wide_current.c_str(), DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES,
-                    FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  const HANDLE file = ::CreateFileW(wide_current.c_str(), RENAME_HANDLE.access, RENAME_HANDLE.share,
+                                    nullptr, OPEN_EXISTING, RENAME_HANDLE.flags, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     return false;
   }

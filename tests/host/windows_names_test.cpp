@@ -113,6 +113,15 @@ TEST(WindowsNames, NamesThatWouldReachAStream) {
   }
 }
 
+// Wine shows no Windows links, so the choice is tested where it is made: the
+// rename handle is opened on the named entry itself, a link included, with
+// delete access and no sharing but reading.
+TEST(WindowsNames, TheRenameHandleIsTheNamedEntryEvenALink) {
+  EXPECT_NE(RENAME_HANDLE.flags & WINDOWS_FILE_FLAG_OPEN_REPARSE_POINT, 0u);
+  EXPECT_NE(RENAME_HANDLE.access & WINDOWS_DELETE, 0u);
+  EXPECT_EQ(RENAME_HANDLE.share, WINDOWS_FILE_SHARE_READ);
+}
+
 TEST(WindowsNames, NtFormOfARenameTarget) {
   EXPECT_EQ(nt_rename_target(u"C:\\D\\PIC.GIF"), u"\\??\\C:\\D\\PIC.GIF");
   EXPECT_EQ(nt_rename_target(u"\\\\HOST\\SHARE\\D\\PIC.GIF"),
