@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "driver/fields.h"
+#include "identify/header_numbers.h"
 
 namespace queltrix {
 namespace {
@@ -248,10 +249,7 @@ Span html_start(std::span<const char> header) {
 // A font's table directory: a table count of 1 to 255 and the three search
 // fields that follow from it.
 Span font_table_directory(std::span<const char> header) {
-  const auto word = [&](std::size_t position) {
-    return static_cast<unsigned>(static_cast<unsigned char>(header[position - 1])) << 8 |
-           static_cast<unsigned char>(header[position]);
-  };
+  const auto word = [&](std::size_t position) { return big_endian(header, position, 2); };
   const unsigned tables = word(5);
   if (tables == 0 || tables > 255) {
     return {};
@@ -291,8 +289,7 @@ Span mimetype_member(std::span<const char> header) {
 // META-INF/.
 Span meta_inf_member(std::span<const char> header) {
   const std::string_view text = text_of(header);
-  const auto name_length = static_cast<unsigned char>(header[26]) |
-                           static_cast<unsigned>(static_cast<unsigned char>(header[27])) << 8;
+  const std::uint32_t name_length = little_endian(header, 27, 2);
   return text.starts_with("PK\x03\x04") && name_length >= 9 ? Span{27, 28} : Span{};
 }
 

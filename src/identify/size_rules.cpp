@@ -2,26 +2,11 @@
 
 #include <string_view>
 
+#include "identify/header_numbers.h"
 #include "identify/verdict.h"
 
 namespace queltrix {
 namespace {
-
-std::uint32_t little_endian(std::span<const char> header, std::size_t position, std::size_t width) {
-  std::uint32_t value = 0;
-  for (std::size_t i = width; i-- > 0;) {
-    value = value << 8 | static_cast<unsigned char>(header[position - 1 + i]);
-  }
-  return value;
-}
-
-std::uint32_t big_endian(std::span<const char> header, std::size_t position) {
-  std::uint32_t value = 0;
-  for (std::size_t i = 0; i < 4; ++i) {
-    value = value << 8 | static_cast<unsigned char>(header[position - 1 + i]);
-  }
-  return value;
-}
 
 std::string number(std::uint64_t value) {
   return std::to_string(value);
@@ -101,7 +86,7 @@ std::string avi_size(std::span<const char> header, std::uint64_t real_size) {
 }
 
 std::string aiff_size(std::span<const char> header, std::uint64_t real_size) {
-  return chunk_verdict(big_endian(header, 5), real_size);
+  return chunk_verdict(big_endian(header, 5, 4), real_size);
 }
 
 // A ZIP file's first member: a 30-byte local header, its name and extra
