@@ -195,32 +195,24 @@ TEST(RenameFile, ComparesTheFileItselfNotItsName) {
   EXPECT_EQ(prefix.os.count(Call::rename), 0u);
   EXPECT_EQ(prefix.os.files.size(), 2u);
 
-  // Another file put under the name after the read is not renamed either.
-  WholeRun replaced;
-  replaced.os.files["FOO.BAR"] = GIF_CONTENT;
-  replaced.os.on_request = [](FakeOs& os, const testing::Request& request) {
-    if (request.call == Call::close) {
-      os.replace_file("FOO.BAR", "written meanwhile");
-    }
-  };
-  replaced.start("FOO.BAR");
-  EXPECT_EQ(replaced.status, STATUS_RENAME_REFUSED);
-  EXPECT_EQ(replaced.os.count(Call::rename), 0u);
-  EXPECT_EQ(replaced.os.files["FOO.BAR"], "written meanwhile");
-
-  // Nor one swapped in between the look at the name and the rename: the
-  // rename itself is handed the file that was read.
-  WholeRun swapped;
-  swapped.os.files["FOO.BAR"] = GIF_CONTENT;
-  swapped.os.on_request = [](FakeOs& os, const testing::Request& request) {
-    if (request.call == Call::rename) {
-      os.replace_file("FOO.BAR", "swapped in");
-    }
-  };
-  swapped.start("FOO.BAR");
-  EXPECT_EQ(swapped.status, STATUS_RENAME_REFUSED);
-  EXPECT_EQ(swapped.os.files["FOO.BAR"], "swapped in");
-  EXPECT_FALSE(swapped.os.files.contains("FOO.GIF"));
+  // Another file put under the name after the read is not renamed either:
+  // put there before the look at the name, the rename is not asked for; put
+  // there between the look and the rename, the rename itself, handed the file
+  // that was read, refuses.
+  for (const auto& [swapped_at, renames] : {std::pair{Call::close, 0u}, {Call::rename, 1u}}) {
+    WholeRun swapped;
+    swapped.os.files["FOO.BAR"] = GIF_CONTENT;
+    swapped.os.on_request = [at = swapped_at](FakeOs& os, const testing::Request& request) {
+      if (request.call == at) {
+        os.replace_file("FOO.BAR", "swapped in");
+      }
+    };
+    swapped.start("FOO.BAR");
+    EXPECT_EQ(swapped.status, STATUS_RENAME_REFUSED);
+    EXPECT_EQ(swapped.os.count(Call::rename), renames);
+    EXPECT_EQ(swapped.os.files["FOO.BAR"], "swapped in");
+    EXPECT_FALSE(swapped.os.files.contains("FOO.GIF"));
+  }
 }
 
 TEST(RenameFile, NameThatDoesNotFitIsRefusedWithoutARequest) {
