@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/data_area.h"
 #include "fuzz_check.h"
-#include "sequence/driver.h"
+#include "run/data_area.h"
+#include "sequence/program.h"
 #include "support/fake_os.h"
 
 using namespace queltrix;

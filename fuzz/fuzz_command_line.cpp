@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/command_line.h"
 #include "fuzz_check.h"
+#include "run/command_line.h"
 
 using namespace queltrix;
 

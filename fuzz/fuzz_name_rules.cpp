@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/data_area.h"
 #include "fuzz_check.h"
 #include "identify/header_capture.h"
 #include "identify/name_rules.h"
+#include "run/data_area.h"
 #include "support/fake_os.h"
 
 using namespace queltrix;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sequence/driver.h"
+#include "sequence/program.h"
 #include "sequence/undo.h"
 #include "support/fake_os.h"
 

@@ -5,7 +5,7 @@
 #include "identify/header_capture.h"
 #include "identify/name_rules.h"
 #include "identify/signature_table.h"
-#include "sequence/driver.h"
+#include "sequence/program.h"
 #include "support/fake_os.h"
 
 namespace queltrix {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "identify/verdict.h"
-#include "sequence/driver.h"
+#include "sequence/program.h"
 #include "sequence/run_effects.h"
 #include "support/fake_os.h"
 
@@ -341,7 +341,7 @@ TEST(WhyLine, NoMatchShowsTheFirst12BytesOrThatTheFileIsEmpty) {
 
 TEST(WhyLine, EveryLineFitsTheConsole) {
   for (const Fixture& f : fixtures()) {
-    EXPECT_LE(why_for(f.content, true).size(), WHY_LINE_LIMIT) << f.file;
+    EXPECT_LE(why_for(f.content, true).size(), LINE_WIDTH) << f.file;
   }
   const std::string asf = "\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C"s;
   EXPECT_EQ(why_for(asf, true),

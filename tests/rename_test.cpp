@@ -7,7 +7,7 @@
 #include "rename/rename_file.h"
 #include "rename/rename_request.h"
 #include "rename/target_name.h"
-#include "sequence/driver.h"
+#include "sequence/program.h"
 #include "support/fake_os.h"
 #include "support/trimmed.h"
 

@@ -1,15 +1,15 @@
-// The host side this build is for: the program's entry takes its services
-// from here, so that no code outside the host layer names a host.
+// The services of the host this build is for. Each host side defines this
+// one function and the build links exactly one side, so that no code outside
+// the host layer names a host.
 #pragma once
 
-#ifdef _WIN32
-#include "host/windows_services.h"
+#include <memory>
+
+#include "host/os_services.h"
+
 namespace queltrix {
-using HostServices = WindowsServices;
-}
-#else
-#include "host/posix_services.h"
-namespace queltrix {
-using HostServices = PosixServices;
-}
-#endif
+
+// The host's services over the process's arguments, as its entry got them.
+std::unique_ptr<OsServices> make_host_services(int argc, char** argv);
+
+}  // namespace queltrix

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "host/host_services.h"
 #include "host/posix_names.h"
 
 namespace queltrix {
@@ -378,6 +379,10 @@ bool PosixServices::take_interrupt_request() {
 
 void PosixServices::end_process(std::uint8_t status) {
   ::_exit(status);
+}
+
+std::unique_ptr<OsServices> make_host_services(int argc, char** argv) {
+  return std::make_unique<PosixServices>(argc, argv);
 }
 
 }  // namespace queltrix

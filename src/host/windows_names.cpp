@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "host/letters.h"
+#include "shared/letters.h"
 
 namespace queltrix {
 namespace {

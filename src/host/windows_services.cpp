@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host_services.h"
 #include "host/windows_names.h"
 
 namespace queltrix {
@@ -457,6 +458,10 @@ bool WindowsServices::take_interrupt_request() {
 
 void WindowsServices::end_process(std::uint8_t status) {
   ::ExitProcess(status);
+}
+
+std::unique_ptr<OsServices> make_host_services(int argc, char** argv) {
+  return std::make_unique<WindowsServices>(argc, argv);
 }
 
 }  // namespace queltrix

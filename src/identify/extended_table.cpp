@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "driver/fields.h"
 #include "identify/header_numbers.h"
+#include "run/fields.h"
 
 namespace queltrix {
 namespace {

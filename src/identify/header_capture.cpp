@@ -6,6 +6,7 @@
 #include <new>
 
 #include "identify/name_rules.h"
+#include "run/console.h"
 
 namespace queltrix {
 namespace {
@@ -66,7 +67,7 @@ void open_device(Run& run, FileEntry& entry, const DeviceEntry& device) {
   }
   // In a batch standard input may be the list itself: the console is a device
   // that cannot be read there.
-  if (device.read_kind == ReadKind::console_line && run.role == RunRole::batch_member) {
+  if (device.read_kind == ReadKind::console_line && !run.console.reads_standard_input()) {
     fail(run, ERROR_DEVICE_REFUSED);
     return;
   }
@@ -303,32 +304,6 @@ std::string_view open_name_text(const DataArea& area) {
   const std::size_t end = std::min<std::size_t>(field.find_first_of(std::string_view(" \0", 2)),
                                                 area.INFILE.NAME_LIMIT);
   return field.substr(0, end);
-}
-
-std::uint8_t open_error_number(std::uint16_t os_error) {
-  switch (os_error) {
-    case OS_FILE_NOT_FOUND:
-    case OS_OPEN_FAILED:
-      return ERROR_FILE_NOT_FOUND;
-    case OS_PATH_NOT_FOUND:
-    case OS_CANNOT_MAKE_ENTRY:
-      return ERROR_PATH_NOT_FOUND;
-    case OS_TOO_MANY_OPEN_FILES:
-      return ERROR_TOO_MANY_FILES;
-    case OS_ACCESS_DENIED:
-    case OS_SHARING_VIOLATION:
-    case OS_CRITICAL_ERROR_FAIL:
-    case OS_INVALID_HANDLE:
-      return ERROR_ACCESS_DENIED;
-    case OS_WRITE_PROTECTED:
-      return ERROR_WRITE_PROTECTED;
-    case OS_DRIVE_NOT_READY:
-      return ERROR_DRIVE_NOT_READY;
-    case OS_NAME_TOO_LONG:
-      return ERROR_BAD_NAME;
-    default:
-      return ERROR_OTHER;
-  }
 }
 
 bool CAPTURE_HEADER(Run& run) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "driver/fields.h"
+#include "run/fields.h"
 
 namespace queltrix {
 

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "driver/data_area.h"
 #include "identify/size_rules.h"
+#include "run/data_area.h"
 
 namespace queltrix {
 

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "identify/header_numbers.h"
-#include "identify/verdict.h"
+#include "run/data_area.h"
 
 namespace queltrix {
 namespace {
@@ -30,7 +30,7 @@ std::string declared_against_real(std::uint64_t declared, std::uint64_t real, bo
 // The line as worded, or a shorter form of it where a size of many digits
 // would take it past the console's width.
 std::string within_the_line(std::string line, std::string shorter) {
-  return line.size() <= WHY_LINE_LIMIT ? line : shorter;
+  return line.size() <= LINE_WIDTH ? line : shorter;
 }
 
 // A whole first part of a file that may go on past it: where it ends, of

@@ -33,7 +33,7 @@ std::string positions_hold(std::span<const char> header, Span span, const std::s
           ? "byte " + std::to_string(span.first) + " holds "
           : "bytes " + std::to_string(span.first) + "-" + std::to_string(span.last) + " hold ";
   const std::string line = before + where;
-  return line + hex_bytes(header, span, WHY_LINE_LIMIT - line.size() - after.size()) +
+  return line + hex_bytes(header, span, LINE_WIDTH - line.size() - after.size()) +
          std::string(after);
 }
 

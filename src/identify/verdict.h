@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "driver/data_area.h"
 #include "identify/extended_table.h"
+#include "run/data_area.h"
 
 namespace queltrix {
 
@@ -28,9 +28,6 @@ struct Verdict {
 // refined to the specific format it holds. A match puts its extension into
 // NEW_EXT.
 Verdict identify_header(DataArea& area, bool extended);
-
-// Console lines are at most this long.
-inline constexpr std::size_t WHY_LINE_LIMIT = 79;
 
 // Which positions decided and their bytes in hex; for no match the first 12
 // bytes, or that the file is empty.

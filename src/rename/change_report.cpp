@@ -1,19 +1,23 @@
 #include "rename/change_report.h"
 
-#include "driver/console.h"
+#include "run/console.h"
 
 namespace queltrix {
 
-void write_change_report(Run& run) {
+bool write_report_line(Run& run, std::initializer_list<std::string_view> pieces) {
   DataArea& area = run.area;
   area.STR_PTR = 1;
-  for (const std::string_view piece :
-       {used_text(area.RENAME_BLOCK.OLD_NAME), as_text(area.CHANGED_TO),
-        used_text(area.RENAME_BLOCK.NEW_NAME)}) {
+  for (const std::string_view piece : pieces) {
     join_text(area.MSG_LINE, area.STR_PTR, area.JOIN_COUNT, area.JOIN_ROOM, piece);
   }
-  if (DISPLAY_LINE(run, area.MSG_LINE.data(), area.MSG_LINE.size())) {
-    DISPLAY_LINE(run, area.ONE_SPACE.data(), area.ONE_SPACE.size());
+  return run.console.own_line(run, as_text(area.MSG_LINE));
+}
+
+void write_change_report(Run& run) {
+  DataArea& area = run.area;
+  if (write_report_line(run, {used_text(area.RENAME_BLOCK.OLD_NAME), as_text(area.CHANGED_TO),
+                              used_text(area.RENAME_BLOCK.NEW_NAME)})) {
+    run.console.own_line(run, as_text(area.ONE_SPACE));
   }
 }
 

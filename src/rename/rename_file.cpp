@@ -1,10 +1,9 @@
 #include "rename/rename_file.h"
 
-#include <initializer_list>
-
-#include "driver/console.h"
 #include "rename/change_report.h"
 #include "rename/rename_request.h"
+#include "run/console.h"
+#include "run/report_words.h"
 
 namespace queltrix {
 namespace {
@@ -25,34 +24,23 @@ std::optional<FileIdentity> identity_read(const Run& run) {
   return run.examined ? std::optional<FileIdentity>(run.examined->identity) : std::nullopt;
 }
 
-// A line of the dry run, joined into MSG_LINE like the report and written at
-// its full width.
-bool write_dry_run_line(Run& run, std::initializer_list<std::string_view> pieces) {
-  DataArea& area = run.area;
-  area.STR_PTR = 1;
-  for (const std::string_view piece : pieces) {
-    join_text(area.MSG_LINE, area.STR_PTR, area.JOIN_COUNT, area.JOIN_ROOM, piece);
-  }
-  return DISPLAY_LINE(run, area.MSG_LINE.data(), area.MSG_LINE.size());
-}
-
 void write_dry_run_report(Run& run, RenameRefusal refusal) {
   DataArea& area = run.area;
   const std::string_view current = used_text(area.RENAME_BLOCK.OLD_NAME);
   const std::string_view next = used_text(area.RENAME_BLOCK.NEW_NAME);
   switch (refusal) {
     case RenameRefusal::none:
-      if (write_dry_run_line(run, {current, " would change to ", next})) {
-        DISPLAY_LINE(run, area.ONE_SPACE.data(), area.ONE_SPACE.size());
+      if (write_report_line(run, {current, words::WOULD_CHANGE_TO, next})) {
+        run.console.own_line(run, as_text(area.ONE_SPACE));
       }
       break;
     case RenameRefusal::name_taken:
     case RenameRefusal::refused:
-      write_dry_run_line(run, {current, " would not change: ", next, " exists"});
+      write_report_line(run, {current, words::WOULD_NOT_CHANGE, next, words::EXISTS});
       break;
     case RenameRefusal::does_not_fit:
     case RenameRefusal::not_the_file_read:
-      write_dry_run_line(run, {current, " would not change: ", refusal_words(refusal)});
+      write_report_line(run, {current, words::WOULD_NOT_CHANGE, refusal_words(refusal)});
       break;
   }
 }
@@ -95,9 +83,7 @@ RenameRefusal RENAME_FILE(Run& run) {
   if (area.RENAME_RESULT != RENAME_DONE) {
     return RenameRefusal::refused;
   }
-  if (run.role == RunRole::alone) {
-    write_change_report(run);
-  }
+  write_change_report(run);
   return RenameRefusal::none;
 }
 
@@ -108,9 +94,7 @@ RenameRefusal report_dry_run(Run& run) {
     refusal = RenameRefusal::name_taken;
   }
   area.RENAME_RESULT = refusal == RenameRefusal::none ? RENAME_DONE : RENAME_REFUSED;
-  if (run.role == RunRole::alone) {
-    write_dry_run_report(run, refusal);
-  }
+  write_dry_run_report(run, refusal);
   return refusal;
 }
 

@@ -1,8 +1,8 @@
 // Gives the examined file its 8.3 name and reports the change.
 #pragma once
 
-#include "driver/run.h"
 #include "rename/target_name.h"
+#include "run/run.h"
 
 namespace queltrix {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "driver/data_area.h"
 #include "host/os_services.h"
+#include "run/data_area.h"
 
 namespace queltrix {
 

@@ -1,7 +1,7 @@
 // First stage of the rename: the current name and the 8.3 name to give it.
 #pragma once
 
-#include "driver/data_area.h"
+#include "run/data_area.h"
 
 namespace queltrix {
 

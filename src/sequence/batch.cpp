@@ -4,12 +4,13 @@
 #include <string>
 #include <unordered_set>
 
-#include "driver/console.h"
-#include "identify/header_capture.h"
 #include "rename/rename_file.h"
+#include "run/console.h"
+#include "run/errors.h"
+#include "run/report_words.h"
 #include "sequence/batch_lines.h"
-#include "sequence/driver.h"
 #include "sequence/list_reader.h"
+#include "sequence/run_one.h"
 
 namespace queltrix {
 namespace {
@@ -41,8 +42,8 @@ struct BatchState {
 // Why a rename that was decided on did not happen, or would not.
 std::string refusal_reason(BatchState& batch, const Run& run, RenameRefusal refusal,
                            std::string_view shown_new) {
-  if (const std::string_view words = refusal_words(refusal); !words.empty()) {
-    return std::string(words);
+  if (const std::string_view said = refusal_words(refusal); !said.empty()) {
+    return std::string(said);
   }
   const std::string_view next = used_text(run.area.RENAME_BLOCK.NEW_NAME);
   const auto reached = batch.os.identity_of(next);
@@ -50,50 +51,81 @@ std::string refusal_reason(BatchState& batch, const Run& run, RenameRefusal refu
     return "it already has its extension";
   }
   if (refusal == RenameRefusal::name_taken || batch.os.name_taken(next)) {
-    return std::string(shown_new) + " exists";
+    return std::string(shown_new) + std::string(words::EXISTS);
   }
   return "the rename was refused";
 }
 
-// The line of a run that ended as the outcome says; counts it.
-std::string outcome_line(BatchState& batch, const Run& run, const RunOutcome& outcome,
-                         std::string_view shown, std::string_view shown_directory) {
-  const bool dry = batch.effects.no_change;
-  Tally& tally = batch.tally;
-  std::string line(shown);
-  switch (outcome.status) {
+// What a run that ended as the outcome says comes to in the batch: a dry run
+// counts the names its own earlier entries would take.
+enum class Outcome { renamed, not_recognised, not_changed, run_error };
+struct Decided {
+  Outcome outcome;
+  RenameRefusal refusal = RenameRefusal::none;
+};
+
+Decided outcome_of(BatchState& batch, const RunOutcome& run_outcome, const std::string& shown_new) {
+  switch (run_outcome.status) {
     case STATUS_NO_MATCH:
-      ++tally.not_recognised;
-      return line + " not recognised";
+      return {Outcome::not_recognised};
     case STATUS_RUN_ERROR:
-      ++tally.run_errors;
-      return run_error_line(shown, run.error_number);
+      return {Outcome::run_error};
     default:
       break;
   }
-  RenameRefusal refusal = outcome.refusal;
-  std::string shown_new =
-      std::string(shown_directory) + shown_name(used_text(run.area.RENAME_BLOCK.NEW_NAME));
-  if (dry && refusal == RenameRefusal::none && !batch.would_take.insert(shown_new).second) {
+  RenameRefusal refusal = run_outcome.refusal;
+  if (batch.effects.no_change && refusal == RenameRefusal::none &&
+      !batch.would_take.insert(shown_new).second) {
     refusal = RenameRefusal::name_taken;  // an earlier entry would take it
   }
-  if (refusal == RenameRefusal::none) {
-    ++tally.renamed;
-    return line + (dry ? " would change to " : " changed to ") + shown_new;
+  return {refusal == RenameRefusal::none ? Outcome::renamed : Outcome::not_changed, refusal};
+}
+
+void count(Tally& tally, Outcome outcome) {
+  switch (outcome) {
+    case Outcome::renamed:
+      ++tally.renamed;
+      break;
+    case Outcome::not_recognised:
+      ++tally.not_recognised;
+      break;
+    case Outcome::not_changed:
+      ++tally.not_changed;
+      break;
+    case Outcome::run_error:
+      ++tally.run_errors;
+      break;
   }
-  ++tally.not_changed;
-  return line + (dry ? " would not change: " : " not changed: ") +
-         refusal_reason(batch, run, refusal, shown_new);
+}
+
+// The run's line in the log.
+std::string outcome_line(BatchState& batch, const Run& run, const Decided& decided,
+                         std::string_view shown, const std::string& shown_new) {
+  const bool dry = batch.effects.no_change;
+  switch (decided.outcome) {
+    case Outcome::not_recognised:
+      return std::string(shown) + std::string(words::NOT_RECOGNISED);
+    case Outcome::run_error:
+      return run_error_line(shown, run.error_number);
+    case Outcome::renamed:
+      return std::string(shown) + std::string(dry ? words::WOULD_CHANGE_TO : words::CHANGED_TO) +
+             shown_new;
+    case Outcome::not_changed:
+      break;
+  }
+  return std::string(shown) + std::string(dry ? words::WOULD_NOT_CHANGE : words::NOT_CHANGED) +
+         refusal_reason(batch, run, decided.refusal, shown_new);
 }
 
 // One listed name: its directory, its run, its line and the lines the run
 // held. Returns false when the batch must stop: the log failed or an
 // interrupt came.
-bool take_name(BatchState& batch, const std::string& name, bool too_long) {
+bool take_name(BatchState& batch, const ListEntry& entry) {
+  const std::string_view name = entry.text;
   const std::string shown = shown_name(name);
   const ListedName listed = split_listed_name(name);
   std::optional<std::uint8_t> refused;
-  if (too_long || has_control_character(name)) {
+  if (entry.too_long || has_control_character(name)) {
     refused = ERROR_BAD_NAME;
   } else if (const std::uint16_t error = batch.directory.enter(listed.directory); error != OS_OK) {
     refused = open_error_number(error);
@@ -104,25 +136,29 @@ bool take_name(BatchState& batch, const std::string& name, bool too_long) {
     return batch.log.line(run_error_line(shown, *refused));
   }
 
-  Run run(batch.os, RunRole::batch_member);
+  HeldLines notes;
+  Run run(batch.os, notes);
   run.options = batch.program.options;
   prepare_data_area(run.area);
   keep_argument(listed.own_name, run.COMMAND_TEXT);
-  const RunOutcome outcome = run_one(run, batch.effects);
+  const RunOutcome run_outcome = run_one(run, batch.effects);
   if (run.device_handle != NO_HANDLE) {
     batch.os.close(run.device_handle);  // nothing of a run outlives it in a batch
   }
-  if (outcome.status == STATUS_INTERRUPTED) {
+  if (run_outcome.status == STATUS_INTERRUPTED) {
     // The file was left as it was: it counts with the names left untouched.
     batch.interrupted = true;
     batch.name_in_hand_untouched = true;
     return false;
   }
   ++batch.tally.names;
-  bool written =
-      batch.log.line(outcome_line(batch, run, outcome, shown, shown_name(listed.directory)));
-  for (const std::string& held : run.held_lines) {
-    written = written && batch.log.line(held);
+  const std::string shown_new = std::string(shown_name(listed.directory)) +
+                                shown_name(used_text(run.area.RENAME_BLOCK.NEW_NAME));
+  const Decided decided = outcome_of(batch, run_outcome, shown_new);
+  count(batch.tally, decided.outcome);
+  bool written = batch.log.line(outcome_line(batch, run, decided, shown, shown_new));
+  for (const std::string& note : notes.notes) {
+    written = written && batch.log.line(note);
   }
   return written;
 }
@@ -130,9 +166,8 @@ bool take_name(BatchState& batch, const std::string& name, bool too_long) {
 // After an interrupt the rest of the list is only counted, with the name in
 // hand when its run was left as it was; a second interrupt stops the count.
 void count_untouched(BatchState& batch, ListReader& reader) {
-  std::string name;
   std::uint64_t untouched = batch.name_in_hand_untouched ? 1 : 0;
-  while (!batch.os.take_interrupt_request() && reader.next(name) == ListReader::Next::name) {
+  while (!batch.os.take_interrupt_request() && reader.next().kind == ListEntry::Kind::name) {
     ++untouched;
   }
   batch.tally.untouched = untouched;
@@ -141,37 +176,6 @@ void count_untouched(BatchState& batch, ListReader& reader) {
 
 }  // namespace
 
-std::uint16_t DirectoryInHand::enter(std::string_view directory) {
-  if (directory != directory_) {
-    directory_.assign(directory);
-    error_ = os_.enter_directory(directory);
-  }
-  return error_;
-}
-
-ListedName split_listed_name(std::string_view name) {
-  const auto separator = name.find_last_of("\\/");
-  if (separator == std::string_view::npos) {
-    return {{}, name};
-  }
-  return {name.substr(0, separator + 1), name.substr(separator + 1)};
-}
-
-bool open_the_list(Run& program) {
-  // What follows the option groups, without the blank appended to it.
-  const CommandText& kept = program.COMMAND_TEXT;
-  if (kept.remaining <= 1) {
-    return true;
-  }
-  const std::string_view path(kept.text.data() + kept.next, kept.remaining - 1u);
-  const std::uint16_t error = program.os.open_list(path);
-  if (error != OS_OK) {
-    RUN_ERROR(program, open_error_number(error));
-    return false;
-  }
-  return true;
-}
-
 std::uint8_t run_batch(Run& program, const RunEffects& effects) {
   DataArea& area = program.area;
   if (!DISPLAY_LINE(program, area.BANNER.data(), area.BANNER.size()) || !open_the_list(program)) {
@@ -179,10 +183,9 @@ std::uint8_t run_batch(Run& program, const RunEffects& effects) {
   }
   BatchState batch(program, effects);
   ListReader reader(program.os, program.os.path_limit());
-  std::string name;
-  ListReader::Next next = ListReader::Next::end;
-  while ((next = reader.next(name)) == ListReader::Next::name) {
-    if (!take_name(batch, name, reader.too_long())) {
+  ListEntry entry;
+  while ((entry = reader.next()).kind == ListEntry::Kind::name) {
+    if (!take_name(batch, entry)) {
       break;
     }
     if (program.os.take_interrupt_request()) {
@@ -195,16 +198,13 @@ std::uint8_t run_batch(Run& program, const RunEffects& effects) {
     count_untouched(batch, reader);
   }
   batch.progress.clear();
-  batch.os.enter_directory({});
-  batch.log.line(summary_line(batch.tally, effects.no_change, batch.interrupted));
-  if (next == ListReader::Next::read_error) {
+  const std::uint8_t status =
+      finish_the_log(batch.os, batch.log, batch.tally, effects.no_change, batch.interrupted);
+  if (entry.kind == ListEntry::Kind::read_error) {
     RUN_ERROR(program, ERROR_OTHER);
     return *program.ending;
   }
-  if (batch.interrupted) {
-    return STATUS_INTERRUPTED;
-  }
-  return batch.log.failed() || batch.tally.run_errors > 0 ? STATUS_RUN_ERROR : STATUS_RENAMED;
+  return status;
 }
 
 }  // namespace queltrix

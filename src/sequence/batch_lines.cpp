@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include "driver/run.h"
+#include "run/errors.h"
+#include "run/report_words.h"
+#include "run/run.h"
 
 namespace queltrix {
 namespace {
@@ -14,6 +16,37 @@ std::string count_of(std::string_view what, std::uint64_t count) {
 }
 
 }  // namespace
+
+std::uint16_t DirectoryInHand::enter(std::string_view directory) {
+  if (directory != directory_) {
+    directory_.assign(directory);
+    error_ = os_.enter_directory(directory);
+  }
+  return error_;
+}
+
+ListedName split_listed_name(std::string_view name) {
+  const auto separator = name.find_last_of("\\/");
+  if (separator == std::string_view::npos) {
+    return {{}, name};
+  }
+  return {name.substr(0, separator + 1), name.substr(separator + 1)};
+}
+
+bool open_the_list(Run& program) {
+  // What follows the option groups, without the blank appended to it.
+  const CommandText& kept = program.COMMAND_TEXT;
+  if (kept.remaining <= 1) {
+    return true;
+  }
+  const std::string_view path(kept.text.data() + kept.next, kept.remaining - 1u);
+  const std::uint16_t error = program.os.open_list(path);
+  if (error != OS_OK) {
+    RUN_ERROR(program, open_error_number(error));
+    return false;
+  }
+  return true;
+}
 
 std::string shown_name(std::string_view name) {
   std::string shown(name);
@@ -27,8 +60,8 @@ bool has_control_character(std::string_view name) {
 
 std::string run_error_line(std::string_view shown, std::uint8_t number) {
   const std::array<char, 3> digits = three_digits(number);
-  return std::string(shown) +
-         ": Run time error number: " + std::string(digits.data(), digits.size());
+  return std::string(shown) + ": " + std::string(words::RUN_TIME_ERROR_NUMBER) +
+         std::string(digits.data(), digits.size());
 }
 
 bool BatchLog::line(std::string_view text) {
@@ -36,8 +69,8 @@ bool BatchLog::line(std::string_view text) {
     return false;
   }
   buffer_.assign(text);
-  if (buffer_.size() < BATCH_LINE_WIDTH) {
-    buffer_.append(BATCH_LINE_WIDTH - buffer_.size(), ' ');
+  if (buffer_.size() < LINE_WIDTH) {
+    buffer_.append(LINE_WIDTH - buffer_.size(), ' ');
   }
   buffer_.append("\r\n");
   // One request for the whole line; what a request leaves over goes again.
@@ -63,6 +96,16 @@ std::string summary_line(const Tally& tally, bool dry_run, bool interrupted) {
     line += ", " + count_of("left untouched", tally.untouched);
   }
   return line;
+}
+
+std::uint8_t finish_the_log(OsServices& os, BatchLog& log, const Tally& tally, bool dry_run,
+                            bool interrupted) {
+  os.enter_directory({});
+  log.line(summary_line(tally, dry_run, interrupted));
+  if (interrupted) {
+    return STATUS_INTERRUPTED;
+  }
+  return log.failed() || tally.run_errors > 0 ? STATUS_RUN_ERROR : STATUS_RENAMED;
 }
 
 Progress::Progress(OsServices& os) : os_(os), on_(os.stderr_is_terminal()) {

@@ -1,5 +1,6 @@
-// What a batch and an undo write: one line per name, padded like the report
-// line, the summary, and the progress line on a terminal.
+// What a batch and an undo share: the directory they work in, their list,
+// and what they write: one line per name, padded like the report line, the
+// summary, and the progress line on a terminal.
 #pragma once
 
 #include <cstdint>
@@ -8,11 +9,38 @@
 #include <string_view>
 
 #include "host/os_services.h"
+#include "run/data_area.h"
 
 namespace queltrix {
 
-// Lines are padded with spaces to the report line's 79 characters.
-inline constexpr std::size_t BATCH_LINE_WIDTH = 79;
+struct Run;
+
+// A listed name: what comes before its last separator names the directory the
+// run happens in, the rest is the run's own name.
+struct ListedName {
+  std::string_view directory;  // up to and including the last "\\" or "/"
+  std::string_view own_name;
+};
+ListedName split_listed_name(std::string_view name);
+
+// The directory a batch or an undo works in: entered only when a name's
+// directory differs from the last one's.
+class DirectoryInHand {
+ public:
+  explicit DirectoryInHand(OsServices& os) : os_(os) {}
+  // What entering the directory answered: OS_OK, or the host's error code.
+  std::uint16_t enter(std::string_view directory);
+
+ private:
+  OsServices& os_;
+  std::string directory_;  // empty: the directory the program started in
+  std::uint16_t error_ = OS_OK;
+};
+
+// Opens the list (standard input, or the file named after the option groups)
+// for a batch or an undo. Ends the program's run with the open's run error
+// when the named file cannot be opened.
+bool open_the_list(Run& program);
 
 // A control character in a name would act on the terminal or break the log's
 // lines: the batch refuses such names and shows the character as "?".
@@ -55,6 +83,12 @@ struct Tally {
 // with "would be renamed" in a dry run and the untouched names after an
 // interrupt.
 std::string summary_line(const Tally& tally, bool dry_run, bool interrupted);
+
+// The end of a batch or an undo: back to the directory the program started
+// in, the summary, and the status: 150 after an interrupt, 32 when a name had
+// a run error or the log could not be written, else 0.
+std::uint8_t finish_the_log(OsServices& os, BatchLog& log, const Tally& tally, bool dry_run,
+                            bool interrupted);
 
 // One line on standard error, rewritten in place at most ten times a second,
 // only when standard error is a terminal.

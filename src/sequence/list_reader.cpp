@@ -29,39 +29,41 @@ bool ListReader::refill() {
   return true;
 }
 
-ListReader::Next ListReader::next(std::string& name) {
+ListEntry ListReader::next() {
   for (;;) {
-    name.clear();
-    too_long_ = false;
-    ended_in_full_ = false;
+    ListEntry entry;
+    name_.clear();
     for (;;) {
       if (begin_ == end_ && !refill()) {
         break;
       }
       const char c = block_[begin_++];
       if (c == '\n' || c == '\0') {
-        ended_in_full_ = true;
+        entry.ended_in_full = true;
         break;
       }
-      if (name.size() < limit_ + 1) {  // one past the limit tells it is too long
-        name.push_back(c);
+      if (name_.size() < limit_ + 1) {  // one past the limit tells it is too long
+        name_.push_back(c);
       }
     }
     if (failed_) {
-      return Next::read_error;
+      entry.kind = ListEntry::Kind::read_error;
+      return entry;
     }
-    if (!name.empty() && name.back() == '\r' && name.size() <= limit_) {
-      name.pop_back();
+    if (!name_.empty() && name_.back() == '\r' && name_.size() <= limit_) {
+      name_.pop_back();
     }
-    if (name.size() > limit_) {
-      name.resize(limit_);
-      too_long_ = true;
+    if (name_.size() > limit_) {
+      name_.resize(limit_);
+      entry.too_long = true;
     }
-    if (!name.empty()) {
-      return Next::name;
+    if (!name_.empty()) {
+      entry.kind = ListEntry::Kind::name;
+      entry.text = name_;
+      return entry;
     }
-    if (!ended_in_full_) {
-      return Next::end;
+    if (!entry.ended_in_full) {
+      return entry;
     }
   }
 }

@@ -6,25 +6,29 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "host/os_services.h"
 
 namespace queltrix {
+
+// One name of the list, valid until the next is asked for.
+struct ListEntry {
+  enum class Kind { name, end, read_error };
+  Kind kind = Kind::end;
+  std::string_view text;
+  bool too_long = false;       // cut to the reader's limit
+  bool ended_in_full = false;  // ended at a line end or NUL, not at the list's end
+};
 
 class ListReader {
  public:
   // Names longer than the limit are cut to it and said to be too long.
   ListReader(OsServices& os, std::size_t limit);
 
-  enum class Next { name, end, read_error };
-
   // The next name: it ends at LF (a CR before it is dropped) or NUL; empty
   // ones are skipped.
-  Next next(std::string& name);
-  // The name just handed out was longer than the limit.
-  bool too_long() const { return too_long_; }
-  // The name just handed out ended at a line end or NUL, not at the list's end.
-  bool ended_in_full() const { return ended_in_full_; }
+  ListEntry next();
   std::uint64_t bytes_read() const { return bytes_read_; }
 
  private:
@@ -38,8 +42,7 @@ class ListReader {
   std::uint64_t bytes_read_ = 0;
   bool at_end_ = false;
   bool failed_ = false;
-  bool too_long_ = false;
-  bool ended_in_full_ = false;
+  std::string name_;
 };
 
 }  // namespace queltrix

@@ -2,7 +2,7 @@
 // on and the run is exactly the plain one.
 #pragma once
 
-#include "driver/command_line.h"
+#include "run/command_line.h"
 
 namespace queltrix {
 

@@ -12,16 +12,10 @@
 #include <optional>
 #include <string>
 
+#include "host/host_facts.h"
+#include "host/host_services.h"
 #include "identify/name_rules.h"
 #include "support/fake_os.h"
-
-#ifdef _WIN32
-#include "host/windows_services.h"
-using RealServices = queltrix::WindowsServices;
-#else
-#include "host/posix_services.h"
-using RealServices = queltrix::PosixServices;
-#endif
 
 namespace queltrix {
 namespace {
@@ -67,7 +61,7 @@ class FakeSide final : public Side {
 // The real side, working in a scratch directory made current for the test.
 class RealSide final : public Side {
  public:
-  RealSide() : services_(0, nullptr) {
+  RealSide() : services_(make_host_services(0, nullptr)) {
     // Tests of one suite run side by side in processes of their own.
     std::string unique = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::replace(unique.begin(), unique.end(), '/', '-');
@@ -81,16 +75,9 @@ class RealSide final : public Side {
     fs::current_path(previous_);
     fs::remove_all(scratch_);
   }
-  OsServices& os() override { return services_; }
-#ifdef _WIN32
-  bool files_can_bear_device_names() const override {
-    return false;
-  }
-#else
-  bool rename_checks_the_file_read() const override {
-    return false;
-  }
-#endif
+  OsServices& os() override { return *services_; }
+  bool files_can_bear_device_names() const override { return host_files_can_bear_device_names(); }
+  bool rename_checks_the_file_read() const override { return host_rename_checks_the_file_read(); }
   // Written beside and moved over the name, so the old file is still there
   // when the new one is made and cannot lend it its index.
   void replace_file(const std::string& name, const std::string& content) override {
@@ -100,9 +87,7 @@ class RealSide final : public Side {
   void make_file(const std::string& name, const std::string& content) override {
     std::ofstream(scratch_ / name, std::ios::binary) << content;
   }
-  void make_directory(const std::string& name) override {
-    fs::create_directories(scratch_ / name);
-  }
+  void make_directory(const std::string& name) override { fs::create_directories(scratch_ / name); }
   std::optional<std::string> content(const std::string& name) override {
     if (!fs::is_regular_file(scratch_ / name)) {
       return std::nullopt;
@@ -112,7 +97,7 @@ class RealSide final : public Side {
   }
 
  private:
-  RealServices services_;
+  std::unique_ptr<OsServices> services_;
   fs::path scratch_;
   fs::path previous_;
 };

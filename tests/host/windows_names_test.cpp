@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sequence/driver.h"
+#include "sequence/program.h"
 #include "support/fake_os.h"
 
 namespace queltrix {

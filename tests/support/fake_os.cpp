@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "host/posix_names.h"
-#include "sequence/driver.h"
+#include "sequence/program.h"
 
 namespace queltrix::testing {
 

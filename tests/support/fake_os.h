@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/run.h"
 #include "host/os_services.h"
+#include "run/run.h"
 
 namespace queltrix::testing {
 

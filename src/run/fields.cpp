@@ -1,4 +1,4 @@
-#include "driver/fields.h"
+#include "run/fields.h"
 
 #include <algorithm>
 

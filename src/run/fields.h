@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "host/letters.h"
+#include "shared/letters.h"
 
 namespace queltrix {
 

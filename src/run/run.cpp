@@ -1,4 +1,6 @@
-#include "driver/run.h"
+#include "run/run.h"
+
+#include "run/console.h"
 
 namespace queltrix {
 
@@ -11,9 +13,7 @@ void END_RUN(Run& run, std::uint8_t status) {
     run.open_file = NO_HANDLE;
   }
   run.area.INFILE.OPEN_STATE = OpenState::closed;
-  if (run.role == RunRole::alone) {
-    run.os.restore_interrupt_key();
-  }
+  run.console.release(run);
   run.ending = status;
 }
 
@@ -23,14 +23,8 @@ std::array<char, 3> three_digits(std::uint8_t number) {
 }
 
 void RUN_ERROR(Run& run, std::uint8_t error_number) {
-  static constexpr char PREFIX[] = "\r\nRun time error number: ";
-  static_assert(sizeof PREFIX - 1 == 25);
   run.error_number = error_number;
-  if (run.role == RunRole::alone) {
-    const std::array<char, 3> digits = three_digits(error_number);
-    run.os.write_stdout(PREFIX, sizeof PREFIX - 1);
-    run.os.write_stdout(digits.data(), digits.size());
-  }
+  run.console.run_error_message(run, error_number);
   END_RUN(run, STATUS_RUN_ERROR);
 }
 

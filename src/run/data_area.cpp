@@ -1,7 +1,9 @@
-#include "driver/data_area.h"
+#include "run/data_area.h"
 
 #include <cstring>
 #include <type_traits>
+
+#include "run/report_words.h"
 
 namespace queltrix {
 
@@ -24,7 +26,7 @@ void prepare_data_area(DataArea& area) {
   move_chars(infile.INTERNAL_NAME, "INFILE");
 
   move_chars(area.BANNER, BANNER_TEXT);
-  move_chars(area.CHANGED_TO, " changed to ");
+  move_chars(area.CHANGED_TO, words::CHANGED_TO);
   move_chars(area.ONE_SPACE, " ");
 }
 

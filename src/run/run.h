@@ -4,12 +4,10 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <string>
-#include <vector>
 
-#include "driver/command_line.h"
-#include "driver/data_area.h"
 #include "host/os_services.h"
+#include "run/command_line.h"
+#include "run/data_area.h"
 
 namespace queltrix {
 
@@ -20,16 +18,16 @@ struct ExaminedFile {
   bool size_known = false;  // a pass-through name is read without a size
 };
 
-// A run on its own writes its banner, report and run-error message; a run of
-// a batch writes nothing itself: the batch writes one line for it.
-enum class RunRole : std::uint8_t { alone, batch_member };
+class RunConsole;
+RunConsole& own_console();
 
 struct Run {
-  explicit Run(OsServices& services, RunRole run_role = RunRole::alone)
-      : os(services), role(run_role) {}
+  // A run on its own has the console; a run of a batch is handed the batch's.
+  explicit Run(OsServices& services, RunConsole& run_console = own_console())
+      : os(services), console(run_console) {}
 
   OsServices& os;
-  RunRole role;
+  RunConsole& console;
   CommandText COMMAND_TEXT;
   OptionSettings options;
   DataArea area;
@@ -45,8 +43,6 @@ struct Run {
   // when it is set.
   std::optional<std::uint8_t> ending;
   std::uint8_t error_number = 0;  // of the run error that ended the run
-  // The why and size lines of a batch member, written after its own line.
-  std::vector<std::string> held_lines;
 
   bool ended() const { return ending.has_value(); }
 };
@@ -54,16 +50,20 @@ struct Run {
 // A run-error number as its message shows it: exactly three digits.
 std::array<char, 3> three_digits(std::uint8_t number);
 
+// Exit statuses: the ordinary endings, and the run error and interrupt.
+inline constexpr std::uint8_t STATUS_RENAMED = 0;
+inline constexpr std::uint8_t STATUS_NO_MATCH = 1;
+inline constexpr std::uint8_t STATUS_RENAME_REFUSED = 2;
 inline constexpr std::uint8_t STATUS_RUN_ERROR = 32;
 inline constexpr std::uint8_t STATUS_INTERRUPTED = 150;
 
-// Closes INFILE if open and records the run's exit status; a run on its own
-// also gives the interrupt key back. The process is ended by the program's
+// Closes INFILE if open, releases the run's console (a run on its own gives
+// the interrupt key back) and records the run's exit status. The process is ended by the program's
 // entry, never here.
 void END_RUN(Run& run, std::uint8_t status);
 
-// Writes the run-error message with the three-digit number (a run on its own)
-// and ends the run with 32.
+// Writes the run-error message with the three-digit number (where the run
+// has the console) and ends the run with 32.
 void RUN_ERROR(Run& run, std::uint8_t error_number);
 
 // Acts on a recorded interrupt request: the run ends with 150. Returns whether

@@ -1,4 +1,4 @@
-#include "driver/command_line.h"
+#include "run/command_line.h"
 
 #include <algorithm>
 

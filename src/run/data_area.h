@@ -3,12 +3,14 @@
 
 #include <cstdint>
 
-#include "driver/fields.h"
+#include "run/fields.h"
 
 namespace queltrix {
 
 inline constexpr std::size_t RECORD_SIZE = 80;
 inline constexpr std::uint16_t INFILE_NAME_LIMIT = 65;
+// The report line's width, which no console line passes where it can help it.
+inline constexpr std::size_t LINE_WIDTH = 79;
 
 enum class OpenState : std::uint8_t { closed = 0, open_for_input = 1 };
 
@@ -63,7 +65,7 @@ struct DataArea {
   std::uint8_t RENAME_RESULT;
   std::uint8_t RENAME_FUNCTION;
   RenameBlock RENAME_BLOCK;
-  Field<79> MSG_LINE;
+  Field<LINE_WIDTH> MSG_LINE;
   Field<3> NEW_EXT;
   Field<8> BASE_NAME;
   Field<RECORD_SIZE> HEADER;

@@ -6,8 +6,8 @@
 #include <span>
 #include <string_view>
 
-#include "driver/fields.h"
 #include "host/os_services.h"
+#include "run/fields.h"
 
 namespace queltrix {
 

@@ -1,0 +1,29 @@
+#include "sequence/program.h"
+
+#include "sequence/batch.h"
+#include "sequence/undo.h"
+
+namespace queltrix {
+namespace {
+
+void start_up(Run& run) {
+  run.os.install_interrupt_handler();
+  CAPTURE_COMMAND_TEXT(run.os.command_text(), run.COMMAND_TEXT, run.options);
+  prepare_data_area(run.area);
+}
+
+}  // namespace
+
+std::uint8_t run_program(Run& run) {
+  start_up(run);
+  const RunEffects effects = effects_of(run.options);
+  if (effects.undo) {
+    return run_undo(run, effects);
+  }
+  if (effects.list) {
+    return run_batch(run, effects);
+  }
+  return run_one(run, effects).status;
+}
+
+}  // namespace queltrix

@@ -1,0 +1,24 @@
+// One run's steps after start-up, as a run on its own and every run of a
+// batch make them.
+#pragma once
+
+#include <cstdint>
+
+#include "rename/rename_file.h"
+#include "run/run.h"
+#include "sequence/run_effects.h"
+
+namespace queltrix {
+
+// How one run ended, and why a rename was not done.
+struct RunOutcome {
+  std::uint8_t status = 0;
+  RenameRefusal refusal = RenameRefusal::none;
+};
+
+// The banner (where the run has the console), the argument taken from
+// COMMAND_TEXT, the header capture, identification and the rename or dry
+// run. The data area is prepared and COMMAND_TEXT filled.
+RunOutcome run_one(Run& run, const RunEffects& effects);
+
+}  // namespace queltrix

@@ -1,0 +1,77 @@
+// The program's dispatch: the banner first, then one run's endings.
+#include "sequence/program.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "run/data_area.h"
+#include "run/fields.h"
+#include "support/fake_os.h"
+#include "support/trimmed.h"
+
+namespace queltrix {
+namespace {
+
+using testing::Call;
+using testing::FakeOs;
+using testing::trimmed;
+
+const std::string BANNER_LINE = std::string(BANNER_TEXT) + "\r\n";
+
+TEST(Program, EmptyCommandLineGivesBannerThenError004) {
+  FakeOs os;
+  queltrix::Run run(os);
+  EXPECT_EQ(testing::run_to_end(run), STATUS_RUN_ERROR);
+  EXPECT_EQ(os.stdout_bytes, BANNER_LINE + "\r\nRun time error number: 004");
+  EXPECT_EQ(os.count(Call::open_file), 0u);
+  EXPECT_EQ(os.requests.front().call, Call::install_interrupt);
+  ASSERT_EQ(os.requests.back().call, Call::end_process);
+  EXPECT_EQ(os.requests.back().size, STATUS_RUN_ERROR);
+  EXPECT_EQ(os.requests.rbegin()[1].call, Call::restore_interrupt);
+}
+
+TEST(Program, InterruptDuringTheBannerEndsTheRunBeforeTheFileName) {
+  FakeOs os;
+  os.command = " FOO.BAR";
+  os.files["FOO.BAR"] = "GIF89a" + std::string(80, 'x');
+  os.on_request = [](FakeOs& self, const testing::Request& request) {
+    if (request.call == Call::write_stdout && self.count(Call::write_stdout) == 1) {
+      self.interrupt_pending = true;
+    }
+  };
+  queltrix::Run run(os);
+  EXPECT_EQ(testing::run_to_end(run), STATUS_INTERRUPTED);
+  EXPECT_EQ(os.stdout_bytes, BANNER_LINE);
+  EXPECT_EQ(trimmed(as_text(run.area.FILE_NAME)), "");
+  EXPECT_EQ(os.count(Call::open_file), 0u);
+  EXPECT_TRUE(os.files.contains("FOO.BAR"));
+}
+
+TEST(Program, EndingsAndTheirStatuses) {
+  struct Case {
+    std::string content;
+    bool target_exists;
+    std::uint8_t status;
+    std::size_t output_bytes;
+  };
+  for (const Case& c : {Case{"GIF89a" + std::string(80, 'x'), false, STATUS_RENAMED, 137},
+                        Case{"GIF89a" + std::string(80, 'x'), true, STATUS_RENAME_REFUSED, 53},
+                        Case{std::string(80, 'x'), false, STATUS_NO_MATCH, 53},
+                        Case{"", false, STATUS_NO_MATCH, 53}}) {
+    FakeOs os;
+    os.command = " FOO.BAR";
+    os.files["FOO.BAR"] = c.content;
+    if (c.target_exists) {
+      os.files["FOO.GIF"] = "kept";
+    }
+    queltrix::Run run(os);
+    EXPECT_EQ(testing::run_to_end(run), c.status);
+    EXPECT_EQ(os.stdout_bytes.size(), c.output_bytes);
+    EXPECT_LE(os.count(Call::rename), 1u);
+    EXPECT_TRUE(os.open_handles.empty());
+  }
+}
+
+}  // namespace
+}  // namespace queltrix
