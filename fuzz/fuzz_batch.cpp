@@ -20,6 +20,7 @@
 #include "run/data_area.h"
 #include "sequence/program.h"
 #include "support/fake_os.h"
+#include "support/lines.h"
 
 using namespace queltrix;
 using testing::FakeOs;
@@ -55,18 +56,6 @@ struct Input {
 std::string path_of(std::uint8_t place, std::uint8_t name) {
   return std::string(DIRECTORIES[place % DIRECTORIES.size()]) + STEMS[name % STEMS.size()] +
          EXTENSIONS[(name / STEMS.size()) % EXTENSIONS.size()];
-}
-
-std::vector<std::string> lines_of(const std::string& out) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  for (std::size_t end; (end = out.find("\r\n", at)) != std::string::npos; at = end + 2) {
-    lines.push_back(out.substr(at, end - at));
-  }
-  if (at < out.size()) {
-    lines.push_back(out.substr(at));
-  }
-  return lines;
 }
 
 std::string trimmed(std::string line) {
@@ -111,7 +100,7 @@ std::string single_run_line(FakeOs& os, const std::string& group, const std::str
   const std::string& out = os.stdout_bytes;
   switch (status) {
     case 0: {
-      const std::string report = lines_of(out).at(1);
+      const std::string report = lines_of(out, testing::Padding::kept).at(1);
       const auto arrow = report.find(" changed to ");
       return directory + report.substr(0, arrow + 12) + directory +
              trimmed(report.substr(arrow + 12));
@@ -184,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(batch.open_handles.empty());
   FUZZ_CHECK(every_line_is_padded(batch.stdout_bytes));
   FUZZ_CHECK(contents_of(batch) == contents_of(start));
-  const std::vector<std::string> lines = lines_of(batch.stdout_bytes);
+  const std::vector<std::string> lines = lines_of(batch.stdout_bytes, testing::Padding::kept);
   FUZZ_CHECK(trimmed(lines.back()).starts_with("Names: " + std::to_string(names.size()) + ", "));
 
   FakeOs single = start;
@@ -225,7 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // earlier entry renamed from or to (a dry run keeps only the names taken).
   FakeOs real = start;
   run_batch_of(real, " (+L" + group.substr(2) + ")", list);
-  const std::vector<std::string> real_lines = lines_of(real.stdout_bytes);
+  const std::vector<std::string> real_lines = lines_of(real.stdout_bytes, testing::Padding::kept);
   std::map<std::string, int> seen;
   for (const std::string& name : names) {
     ++seen[name];

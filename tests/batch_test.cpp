@@ -11,6 +11,7 @@
 #include "sequence/program.h"
 #include "sequence/undo.h"
 #include "support/fake_os.h"
+#include "support/lines.h"
 
 namespace queltrix {
 namespace {
@@ -18,25 +19,11 @@ namespace {
 using testing::Call;
 using testing::FakeOs;
 using namespace std::string_literals;
+using testing::lines_of;
 
 const std::string GIF = "GIF89a" + std::string(94, 'g');
 const std::string ZIP = "PK" + std::string(98, 'z');
 const std::string TEXT = std::string(100, 't');
-
-// The lines written, each without its padding and CR LF.
-std::vector<std::string> lines_of(const std::string& out) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  for (std::size_t end; (end = out.find("\r\n", at)) != std::string::npos; at = end + 2) {
-    std::string line = out.substr(at, end - at);
-    line.erase(line.find_last_not_of(' ') + 1);
-    lines.push_back(line);
-  }
-  if (at < out.size()) {
-    lines.push_back(out.substr(at));  // a run-error message has no line end
-  }
-  return lines;
-}
 
 struct Batch : ::testing::Test {
   FakeOs os;
@@ -273,6 +260,44 @@ TEST_F(UndoRun, DryRunAndTheUndoOfTheUndo) {
   os.stdout_bytes.clear();
   EXPECT_EQ(run(" (+U)", undo_log), STATUS_RENAMED);
   EXPECT_TRUE(os.files.contains("A.GIF"));
+}
+
+// Two lines that give one file's name back: the dry run says the second
+// would find it taken, as the real undo does.
+TEST_F(UndoRun, DryRunFollowsTheNamesItsEarlierEntriesWouldTake) {
+  const std::string log = "A.DAT changed to A.GIF\r\nA.DAT changed to A.ZIP\r\n";
+  os.files = {{"A.GIF", GIF}, {"A.ZIP", ZIP}};
+  EXPECT_EQ(run(" (+U+N)", log), STATUS_RENAMED);
+  const std::vector<std::string> predicted = lines();
+  EXPECT_EQ(predicted[2], "A.GIF would not change: A.DAT exists");
+  os.stdout_bytes.clear();
+  EXPECT_EQ(run(" (+U)", log), STATUS_RENAMED);
+  EXPECT_EQ(lines()[1], "A.ZIP changed to A.DAT");
+  EXPECT_EQ(lines()[2], "A.GIF not changed: A.DAT exists");
+  EXPECT_EQ(os.files.at("A.DAT"), ZIP);
+}
+
+// An interrupt ends the undo after the entry in hand: the entries not yet
+// undone are counted as left untouched.
+TEST_F(UndoRun, InterruptCountsTheEntriesLeftUntouched) {
+  os.files = {{"A.GIF", GIF}, {"B.GIF", GIF}, {"C.GIF", GIF}};
+  os.on_request = [](FakeOs& self, const testing::Request& request) {
+    if (request.call == Call::rename && self.count(Call::rename) == 1) {
+      self.interrupt_pending = true;
+    }
+  };
+  EXPECT_EQ(run(" (+U)",
+                "A.DAT changed to A.GIF\r\nB.DAT changed to B.GIF\r\n"
+                "C.DAT changed to C.GIF\r\n"),
+            STATUS_INTERRUPTED);
+  EXPECT_EQ(lines(), (std::vector<std::string>{
+                         std::string(BANNER_TEXT),
+                         "C.GIF changed to C.DAT",
+                         "Names: 3, renamed: 1, not recognised: 0, not changed: 0, run errors: 0, "
+                         "left untouched: 2",
+                     }));
+  EXPECT_TRUE(os.files.contains("A.GIF"));
+  EXPECT_TRUE(os.files.contains("B.GIF"));
 }
 
 TEST_F(UndoRun, UndoWithTheListSettingIsRefused) {

@@ -27,10 +27,15 @@
 #include <thread>
 #include <vector>
 
+#include "support/lines.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+using queltrix::testing::lines_of;
+using queltrix::testing::Padding;
+using queltrix::testing::Unended;
 
 const std::string BANNER = "QUELTRIX version 1.0 Made by the QUELTRIX team 2026\r\n";
 const std::string GIF = "GIF89a" + std::string(94, '\x01');
@@ -380,27 +385,31 @@ TEST_F(EndToEnd, LockedFileIsASharingViolation) {
   EXPECT_EQ(read_file("LOCKED.DAT"), GIF);
 }
 
+// The open takes more of the name than the rename's 16 characters: where
+// the 16 name another file, neither file is touched.
 TEST_F(EndToEnd, RenameActsOnlyOnTheFileThatWasRead) {
-  // Sixteen characters of this name name another file.
-  write_file("SUBDIR/PICTUR.DAT", GIF);
-  write_file("SUBDIR/PICTUR.DA", "not a picture");
-  const Outcome o = run({"SUBDIR\\PICTUR.DAT"});
-  EXPECT_EQ(o.out, BANNER);
-  EXPECT_EQ(o.status, 2);
-  EXPECT_EQ(files(), (std::map<std::string, std::string>{{"SUBDIR/PICTUR.DAT", GIF},
-                                                         {"SUBDIR/PICTUR.DA", "not a picture"}}));
-}
-
-TEST_F(EndToEnd, PassThroughNameCutTo16NamesAnotherFile) {
-  ONLY_ON_POSIX("a pass-through name is the host's own");
-  // The open takes the whole name, the rename its first 16 characters.
-  write_file("PI:ABCDEFGHIJKLMNOP", GIF);
-  write_file("PI:ABCDEFGHIJKLM", "another file");
-  const Outcome o = run({"PI:ABCDEFGHIJKLMNOP"});
-  EXPECT_EQ(o.out, BANNER);
-  EXPECT_EQ(o.status, 2);
-  EXPECT_EQ(files(), (std::map<std::string, std::string>{{"PI:ABCDEFGHIJKLMNOP", GIF},
-                                                         {"PI:ABCDEFGHIJKLM", "another file"}}));
+  struct Case {
+    const char* argument;
+    const char* read;  // the file the open reads
+    const char* cut;   // the file the first 16 characters name
+    bool posix_only;   // a pass-through name is the host's own
+  };
+  for (const Case& c :
+       {Case{"SUBDIR\\PICTUR.DAT", "SUBDIR/PICTUR.DAT", "SUBDIR/PICTUR.DA", false},
+        Case{"PI:ABCDEFGHIJKLMNOP", "PI:ABCDEFGHIJKLMNOP", "PI:ABCDEFGHIJKLM", true}}) {
+    if (c.posix_only && windows_host()) {
+      continue;
+    }
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    write_file(c.read, GIF);
+    write_file(c.cut, "another file");
+    const Outcome o = run({c.argument});
+    EXPECT_EQ(o.out, BANNER) << c.argument;
+    EXPECT_EQ(o.status, 2) << c.argument;
+    EXPECT_EQ(files(),
+              (std::map<std::string, std::string>{{c.read, GIF}, {c.cut, "another file"}}));
+  }
 }
 
 TEST_F(EndToEnd, RenamedFileStaysInItsDirectory) {
@@ -866,18 +875,6 @@ TEST_F(HeldAtTheBanner, NoRoomForAnotherFileIsError014) {
 
 // ---- Many files in one run: the batch and the undo ----
 
-// The lines of a batch's output, each without its padding and CR LF.
-std::vector<std::string> lines_of(const std::string& out) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  for (std::size_t end; (end = out.find("\r\n", at)) != std::string::npos; at = end + 2) {
-    std::string line = out.substr(at, end - at);
-    line.erase(line.find_last_not_of(' ') + 1);
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 std::string shown(std::string name) {
   for (char& c : name) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
@@ -1019,7 +1016,7 @@ class Batch : public EndToEnd {
     switch (o.status) {
       case 0: {
         const std::string report = o.out.substr(BANNER.size());
-        const std::string line = lines_of(report).at(0);
+        const std::string line = lines_of(report, Padding::dropped, Unended::dropped).at(0);
         return directory + line.substr(0, line.find(" changed to ") + 12) + directory +
                line.substr(line.find(" changed to ") + 12);
       }
@@ -1043,7 +1040,7 @@ TEST_F(Batch, DoesWhatSingleRunsDoAndTheUndoRestoresTheTree) {
 
   const Outcome batch = run_in(dir / "batch", {"(+L)"}, list_of(names, false));
   EXPECT_EQ(batch.status, 32);  // the tree holds names that end in run errors
-  const std::vector<std::string> lines = lines_of(batch.out);
+  const std::vector<std::string> lines = lines_of(batch.out, Padding::dropped, Unended::dropped);
   ASSERT_EQ(lines.size(), names.size() + 2);
   EXPECT_EQ(lines.front() + "\r\n", BANNER);
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -1076,7 +1073,8 @@ TEST_F(Batch, DryRunPredictsTheBatchLineForLine) {
       predicted.replace(at, would.size(), did);
     }
   }
-  EXPECT_EQ(lines_of(predicted), lines_of(real.out));
+  EXPECT_EQ(lines_of(predicted, Padding::dropped, Unended::dropped),
+            lines_of(real.out, Padding::dropped, Unended::dropped));
   EXPECT_TRUE(before != tree_of(dir / "tree"));
 }
 
@@ -1144,7 +1142,7 @@ TEST_F(Batch, KilledAtRandomMomentsLosesNothingAndItsLogUndoesWhatItDid) {
       after.insert(content);
     ASSERT_EQ(before, after) << "round " << round;
     // Every logged rename is real.
-    const auto lines = lines_of(written);
+    const auto lines = lines_of(written, Padding::dropped, Unended::dropped);
     if (!lines.empty() && lines.back().rfind("Names:", 0) != 0) {
       ++cut_short;
     }
@@ -1202,7 +1200,7 @@ TEST_F(Batch, InterruptInTheMiddleWritesTheSummaryAndLeavesTheRest) {
   seen += drain(out[0]);
   ::close(out[0]);
   EXPECT_EQ(wait_for(pid), 150);
-  const auto lines = lines_of(seen);
+  const auto lines = lines_of(seen, Padding::dropped, Unended::dropped);
   ASSERT_EQ(lines.size(), 52u);
   EXPECT_EQ(lines.back(),
             "Names: 100, renamed: 50, not recognised: 0, not changed: 0, run errors: 0, "

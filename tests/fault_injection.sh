@@ -92,10 +92,10 @@ check "lock EACCES" 065 fcntl:error=EACCES:when=1
 check "lock ENOLCK" renamed fcntl:error=ENOLCK:when=1
 check "lock EINVAL, classic lock taken" renamed fcntl:error=EINVAL:when=1
 check "lock EINVAL both kinds" renamed fcntl:error=EINVAL:when=1+
-# Each move of the file position, the read, the close.
+# The size comes from the check after the open: no seek is made, so a seek
+# that would fail changes nothing. Then the read and the close.
 for e in EIO EINVAL ESPIPE EOVERFLOW; do
-  check "seek to the end $e" 024 "lseek:error=$e:when=1"
-  check "seek to the start $e" 024 "lseek:error=$e:when=2"
+  check "every seek $e" renamed "lseek:error=$e:when=1+"
 done
 for e in EIO EAGAIN ENOMEM EISDIR EFAULT; do
   check "read $e" 024 "read:error=$e:when=1"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "identify/header_capture.h"
@@ -56,12 +57,14 @@ TEST(ResolveName, AcceptedNamesBecomeTheirFinalForm) {
       {"A:CON", "A:CON"},
       {"./x/../y.z", "C:./X/../Y.Z"},
   };
-  for (const auto& [name, final_form] : cases) {
+  for (const auto& [name, upper_cased] : cases) {
     for (const bool backslashes : {false, true}) {
       const std::string form = backslashes ? swap_slashes(name) : name;
       const Resolution resolved = RESOLVE_NAME(form, os);
       ASSERT_EQ(resolved.kind, Resolution::Kind::open_name) << form;
-      EXPECT_EQ(resolved.open_name.final_form, backslashes ? swap_slashes(final_form) : final_form);
+      std::string typed = resolved.open_name.typed_form;
+      std::transform(typed.begin(), typed.end(), typed.begin(), upper_case);
+      EXPECT_EQ(typed, backslashes ? swap_slashes(upper_cased) : upper_cased);
       EXPECT_FALSE(resolved.open_name.as_it_stands);
     }
   }
@@ -71,13 +74,12 @@ TEST(ResolveName, TypedFormKeepsTheLettersAsTyped) {
   FakeOs os;
   const Resolution resolved = RESOLVE_NAME("c:Dir/foo.Dat", os);
   EXPECT_EQ(resolved.open_name.typed_form, "C:Dir/foo.Dat");
-  EXPECT_EQ(resolved.open_name.final_form, "C:DIR/FOO.DAT");
 }
 
 TEST(ResolveName, CurrentDriveIsAskedOnlyForAPathWithoutDriveLetter) {
   FakeOs os;
   os.drive = 4;
-  EXPECT_EQ(RESOLVE_NAME("x.y", os).open_name.final_form, "D:X.Y");
+  EXPECT_EQ(RESOLVE_NAME("x.y", os).open_name.typed_form, "D:x.y");
   EXPECT_EQ(os.count(Call::current_drive), 1u);
   RESOLVE_NAME("X.Y.Z", os);
   EXPECT_EQ(os.count(Call::current_drive), 2u);
@@ -220,8 +222,16 @@ TEST(HeaderCapture, RequestBudgetForAFile) {
   c.os.files["BIG"] = std::string(100000, 'z');
   c.capture(" BIG");
   EXPECT_EQ(c.os.file_requests(),
+            (std::vector<Call>{Call::current_drive, Call::open_file, Call::read, Call::close}));
+  // A host whose open does not tell the size: the capture seeks for it.
+  Capture sought;
+  sought.os.files["BIG"] = std::string(100000, 'z');
+  sought.os.open_gives_size = false;
+  sought.capture(" BIG");
+  EXPECT_EQ(sought.os.file_requests(),
             (std::vector<Call>{Call::current_drive, Call::open_file, Call::seek_to_end,
                                Call::seek_to_start, Call::read, Call::close}));
+  EXPECT_EQ(sought.header(), std::string(80, 'z'));
   for (const auto& request : c.os.requests) {
     if (request.call == Call::read) {
       EXPECT_LE(request.size, 4096u);
@@ -306,8 +316,16 @@ TEST(HeaderCapture, ShortAndEmptyFiles) {
 
 TEST(HeaderCapture, FailedRequestsAfterTheOpen) {
   const std::pair<std::function<void(FakeOs&)>, std::string> cases[] = {
-      {[](FakeOs& os) { os.seek_to_end_fails = true; }, "024"},
-      {[](FakeOs& os) { os.seek_to_start_fails = true; }, "024"},
+      {[](FakeOs& os) {
+         os.open_gives_size = false;
+         os.seek_to_end_fails = true;
+       },
+       "024"},
+      {[](FakeOs& os) {
+         os.open_gives_size = false;
+         os.seek_to_start_fails = true;
+       },
+       "024"},
       {[](FakeOs& os) { os.read_fails = true; }, "024"},
       {[](FakeOs& os) { os.read_shortfall = 30; }, "024"},
       {[](FakeOs& os) { os.close_fails = true; }, "023"},

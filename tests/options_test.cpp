@@ -485,6 +485,10 @@ TEST(RunEffects, LettersInAnyCombinationOrderAndGrouping) {
       {" (+N)(-N) x", {}},
       {" (+N3) x", {true, false, false}},
       {" (+D+S) x", {}},
+      {" (+L) x", {false, false, false, true, false}},
+      {" (+U+N) x", {true, false, false, false, true}},
+      {" (+l)(+u) x", {false, false, false, true, true}},
+      {" (+L)(-L) x", {}},
   };
   for (const auto& [command, expected] : cases) {
     CommandText kept;
@@ -494,6 +498,8 @@ TEST(RunEffects, LettersInAnyCombinationOrderAndGrouping) {
     EXPECT_EQ(got.no_change, expected.no_change) << command;
     EXPECT_EQ(got.why, expected.why) << command;
     EXPECT_EQ(got.extended, expected.extended) << command;
+    EXPECT_EQ(got.list, expected.list) << command;
+    EXPECT_EQ(got.undo, expected.undo) << command;
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "rename/change_report.h"
@@ -162,17 +163,29 @@ struct WholeRun {
   std::string after_banner() const { return os.stdout_bytes.substr(53); }
 };
 
-TEST(RenameFile, RenamesOnlyTheFileThatWasRead) {
-  // The open reads PICTURE.DAT; a sixteen-character cut would name another file.
-  WholeRun cut;
-  cut.os.files["/TMP/PICTURE.DAT"] = GIF_CONTENT;
-  cut.os.files["/TMP/PICTURE.D"] = "another file";
-  cut.start("C:\\TMP\\PICTURE.DAT");
-  EXPECT_EQ(cut.status, STATUS_RENAME_REFUSED);
-  EXPECT_EQ(cut.os.count(Call::rename), 0u);
-  EXPECT_EQ(cut.os.files.size(), 2u);
-  EXPECT_EQ(cut.after_banner(), "");
+// The open takes up to 65 characters of the name, the rename 16: where the
+// 16 name another file, that file is not renamed and nothing is said.
+TEST(RenameFile, ACutNameThatReachesAnotherFileIsNotRenamed) {
+  struct Case {
+    const char* argument;
+    const char* read;  // the file the open reads
+    const char* cut;   // the file the first 16 characters name
+  };
+  for (const Case& c : {Case{"C:\\TMP\\PICTURE.DAT", "/TMP/PICTURE.DAT", "/TMP/PICTURE.D"},
+                        Case{"PI:ABCDEFGHIJKLMNOP", "PI:ABCDEFGHIJKLMNOP", "PI:ABCDEFGHIJKLM"}}) {
+    WholeRun r;
+    r.os.files[c.read] = GIF_CONTENT;
+    r.os.files[c.cut] = "another file";
+    r.start(c.argument);
+    EXPECT_EQ(r.status, STATUS_RENAME_REFUSED) << c.argument;
+    EXPECT_EQ(r.os.count(Call::rename), 0u) << c.argument;
+    EXPECT_EQ(r.os.files,
+              (std::map<std::string, std::string>{{c.read, GIF_CONTENT}, {c.cut, "another file"}}));
+    EXPECT_EQ(r.after_banner(), "") << c.argument;
+  }
+}
 
+TEST(RenameFile, RenamesOnlyTheFileThatWasRead) {
   // CON reads standard input: an ordinary file called CON is not renamed.
   WholeRun console;
   console.os.stdin_bytes = "GIF89a\n";
@@ -185,17 +198,7 @@ TEST(RenameFile, RenamesOnlyTheFileThatWasRead) {
 }
 
 TEST(RenameFile, ComparesTheFileItselfNotItsName) {
-  // A pass-through name opens 65 characters and renames 16: here the 16 name
-  // another file, which must not be renamed.
-  WholeRun prefix;
-  prefix.os.files["PI:ABCDEFGHIJKLMNOP"] = GIF_CONTENT;
-  prefix.os.files["PI:ABCDEFGHIJKLM"] = "another file";
-  prefix.start("PI:ABCDEFGHIJKLMNOP");
-  EXPECT_EQ(prefix.status, STATUS_RENAME_REFUSED);
-  EXPECT_EQ(prefix.os.count(Call::rename), 0u);
-  EXPECT_EQ(prefix.os.files.size(), 2u);
-
-  // Another file put under the name after the read is not renamed either:
+  // Another file put under the name after the read is not renamed:
   // put there before the look at the name, the rename is not asked for; put
   // there between the look and the rename, the rename itself, handed the file
   // that was read, refuses.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Traces real runs and checks every request made on the examined file: a look
 # at what the name reaches (nothing but a regular file is ever opened), one
-# open, the check that it opened what was looked at, the lock, one move to the end, one to offset 0, one
-# read of at most 4096 bytes, one close, one look at which file the current
+# open, the check that it opened what was looked at (which also gives the
+# size), the lock, one read of at most 4096 bytes, one close, one look at which file the current
 # name reaches now, one rename that refuses to replace;
 # and nothing anywhere that could write, create, truncate or remove a file.
 source "$(dirname "$0")/traced_runs.sh" "$1"
@@ -36,8 +36,6 @@ check_sequence FOO.BAR \
   '^openat\(AT_FDCWD, "FOO.BAR", O_RDONLY\|O_NOCTTY\|O_NONBLOCK\|O_CLOEXEC\) = [0-9]+$' \
   '^(newfstatat\(<fd>, ""|fstat\(<fd>,).* = 0$' \
   '^fcntl\(<fd>, F_OFD_SETLK, \{l_type=F_RDLCK, l_whence=SEEK_SET, l_start=0, l_len=0\}\) = 0$' \
-  '^lseek\(<fd>, 0, SEEK_END\) += 10006$' \
-  '^lseek\(<fd>, 0, SEEK_SET\) += 0$' \
   '^read\(<fd>, .*, 4096\) += 4096$' \
   '^close\(<fd>\) += 0$' \
   '^newfstatat\(AT_FDCWD, "FOO.BAR", .*\) = 0$' \
@@ -46,7 +44,7 @@ check_no_writes FOO.BAR
 [ -f FOO.GIF ] || fail "FOO.BAR was not renamed"
 
 printf 'plain text, no signature at all, but longer than one record of eighty bytes....\n' >NOTES.TXT
-check_sequence NOTES.TXT '^newfstatat' '^openat' '^(newfstatat|fstat)' '^fcntl' '^lseek' '^lseek' "^read\(<fd>, .*, 4096\) += $(stat -c %s NOTES.TXT)$" '^close'
+check_sequence NOTES.TXT '^newfstatat' '^openat' '^(newfstatat|fstat)' '^fcntl' "^read\(<fd>, .*, 4096\) += $(stat -c %s NOTES.TXT)$" '^close'
 check_no_writes NOTES.TXT
 
 check_sequence X.Y.Z

@@ -38,9 +38,8 @@ enum OsError : std::uint16_t {
 enum class Handle : std::intptr_t {};
 inline constexpr Handle NO_HANDLE{-1};
 
-// Which file a name reached: device and inode, or volume serial and file index.
-// Which file a name reaches: its volume and its index there, of up to 128
-// bits (a file id on volumes whose ids are that wide).
+// Which file a name reaches: its volume and its index there (device and
+// inode; volume serial and file id, of up to 128 bits where ids are that wide).
 struct FileIdentity {
   std::uint64_t volume = 0;
   std::uint64_t index = 0;
@@ -50,7 +49,6 @@ struct FileIdentity {
 
 // A file name as the open request receives it.
 struct OpenName {
-  std::string final_form;      // drive, colon, path upper-cased: for hosts whose names have no case
   std::string typed_form;      // drive, colon, path with its letters as typed
   bool as_it_stands = false;   // a pass-through name: no drive, no path rules
   bool drive_written = false;  // the drive was written; else it is the current one
@@ -60,10 +58,13 @@ struct OpenAnswer {
   Handle handle = NO_HANDLE;
   std::uint16_t error = OS_OK;
   FileIdentity identity;  // of the file opened, when the open succeeded
+  // The file's size as the open learnt it, where it did: the capture then
+  // needs no seeks to find it. The file's position is at its start.
+  std::optional<std::uint64_t> size;
 };
 
 inline OpenAnswer open_refused(std::uint16_t error) {
-  return {NO_HANDLE, error, {}};
+  return {NO_HANDLE, error, {}, std::nullopt};
 }
 
 struct ReadAnswer {
@@ -130,9 +131,10 @@ class OsServices {
   // Whether the name is taken by any entry (file, directory, the file itself
   // under other letters). A name the host cannot look at counts as taken.
   virtual bool name_taken(std::string_view written) = 0;
-  // Give the file its new name; never replaces an existing file. With the
-  // identity of the file that was read, only that file is renamed: a name
-  // that reaches another file by now is refused.
+  // Give the file its new name; never replaces an existing file. A side that
+  // renames through a handle checks the identity of the file that was read on
+  // it and refuses a name that reaches another file by now; a side that
+  // renames by name leaves that check to the rename stage's look just before.
   virtual bool rename(std::string_view current, std::string_view next,
                       const std::optional<FileIdentity>& file_read) = 0;
 

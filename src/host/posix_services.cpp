@@ -285,7 +285,8 @@ OpenAnswer PosixServices::open_file(const OpenName& name) {
     ::close(fd);
     return open_refused(OS_SHARING_VIOLATION);
   }
-  return {Handle{fd}, OS_OK, identity_from(st)};
+  // The fstat that proved the file also gives its size.
+  return {Handle{fd}, OS_OK, identity_from(st), static_cast<std::uint64_t>(st.st_size)};
 }
 
 void PosixServices::raise_handle_limit(unsigned handles) {

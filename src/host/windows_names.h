@@ -64,5 +64,10 @@ inline constexpr std::uint32_t WINDOWS_FILE_FLAG_OPEN_REPARSE_POINT = 0x00200000
 inline constexpr HandleRequest RENAME_HANDLE = {
     WINDOWS_DELETE | WINDOWS_SYNCHRONIZE | WINDOWS_FILE_READ_ATTRIBUTES, WINDOWS_FILE_SHARE_READ,
     WINDOWS_FILE_FLAG_OPEN_REPARSE_POINT};
+static_assert((RENAME_HANDLE.flags & WINDOWS_FILE_FLAG_OPEN_REPARSE_POINT) != 0 &&
+                  (RENAME_HANDLE.access & WINDOWS_DELETE) != 0 &&
+                  RENAME_HANDLE.share == WINDOWS_FILE_SHARE_READ,
+              "the rename handle is the named entry, a link included, with delete access, "
+              "shared only for reading");
 
 }  // namespace queltrix

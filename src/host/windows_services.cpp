@@ -315,7 +315,12 @@ OpenAnswer WindowsServices::open_file(const OpenName& name) {
     ::CloseHandle(file);
     return open_refused(OS_GENERAL_FAILURE);
   }
-  return {wrapped(file), OS_OK, *identity};
+  // One request for the size in place of the capture's two seeks.
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(file, &size)) {
+    return {wrapped(file), OS_OK, *identity, std::nullopt};
+  }
+  return {wrapped(file), OS_OK, *identity, static_cast<std::uint64_t>(size.QuadPart)};
 }
 
 // Windows has no per-process handle limit to raise; the open is repeated.
@@ -390,55 +395,74 @@ bool WindowsServices::name_taken(std::string_view written) {
   return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
 }
 
-// The rename is made on a handle to the file that asks for delete access and
-// shares only reading: while one run renames a file, another run's rename of it
-// fails at its open, so of two runs at the same moment only one can rename
-// (a rename by name could find the file already moved by the other and, on
-// Wine, report the move onto itself as done). The file that was read is
-// checked on that same handle, so a file swapped in under the name since
-// the read is never the one renamed. Replacing is never asked for, and a
-// rename to another volume is refused. The look first catches the file
-// itself under other letters (pic.gif for PIC.GIF), which Windows would
-// rename and Wine reports as done without doing; a name taken between the
-// look and the rename is still refused by the rename.
+namespace {
+
+// The rename handle asks for delete access and shares only reading: while one
+// run renames a file, another run's rename of it fails at this open, so of
+// two runs at the same moment only one can rename (a rename by name could
+// find the file already moved by the other and, on Wine, report the move onto
+// itself as done). A link given as the file is itself renamed, as on POSIX:
+// the file it reaches stays where it is (Wine shows no Windows links, so this
+// is not tested there).
+HANDLE open_rename_handle(const std::wstring& current) {
+  return ::CreateFileW(current.c_str(), RENAME_HANDLE.access, RENAME_HANDLE.share, nullptr,
+                       OPEN_EXISTING, RENAME_HANDLE.flags, nullptr);
+}
+
+// The file read is checked on the rename handle itself, so a file swapped in
+// under the name since the read is never the one renamed.
+bool holds_file_read(HANDLE file, const std::wstring& current,
+                     const std::optional<FileIdentity>& file_read) {
+  return !file_read || identity_behind(file, current) == file_read;
+}
+
+// The new name as the file system takes it: a full path in NT form, of any
+// length, a share's too. Empty when it has no full path.
+std::wstring nt_form_of(const std::wstring& next) {
+  const std::wstring full = grown_path([&](DWORD room, wchar_t* into) {
+    return ::GetFullPathNameW(next.c_str(), room, into, nullptr);
+  });
+  if (full.empty()) {
+    return {};
+  }
+  const std::u16string nt_form =
+      nt_rename_target({reinterpret_cast<const char16_t*>(full.data()), full.size()});
+  return {reinterpret_cast<const wchar_t*>(nt_form.data()), nt_form.size()};
+}
+
+// Replacing is never asked for, and a rename to another volume is refused.
+bool rename_handle_to(HANDLE file, const std::wstring& target) {
+  const std::size_t name_bytes = target.size() * sizeof(wchar_t);
+  std::vector<unsigned char> block(sizeof(FILE_RENAME_INFO) + name_bytes);
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(block.data());
+  info->ReplaceIfExists = FALSE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(name_bytes);
+  std::memcpy(info->FileName, target.data(), name_bytes);
+  return ::SetFileInformationByHandle(file, FileRenameInfo, info,
+                                      static_cast<DWORD>(block.size())) != 0;
+}
+
+}  // namespace
+
+// The look first catches the file itself under other letters (pic.gif for
+// PIC.GIF), which Windows would rename and Wine reports as done without
+// doing; a name taken between the look and the rename is still refused by
+// the rename.
 bool WindowsServices::rename(std::string_view current, std::string_view next,
                              const std::optional<FileIdentity>& file_read) {
   if (current.empty() || next.empty() || names_windows_device(current) || name_taken(next)) {
     return false;
   }
-  // A link given as the file is itself renamed, as on POSIX: the file it
-  // reaches stays where it is (Wine shows no Windows links, so this is not
-  // tested there).
   const std::wstring wide_current = widened(current);
-  const HANDLE file = ::CreateFileW(wide_current.c_str(), RENAME_HANDLE.access, RENAME_HANDLE.share,
-                                    nullptr, OPEN_EXISTING, RENAME_HANDLE.flags, nullptr);
+  const HANDLE file = open_rename_handle(wide_current);
   if (file == INVALID_HANDLE_VALUE) {
     return false;
   }
-  if (file_read && identity_behind(file, wide_current) != file_read) {
-    ::CloseHandle(file);
-    return false;
-  }
-  // The new name as the file system takes it: a full path in NT form, of any
-  // length, a share's too.
-  const std::wstring wide_next = widened(next);
-  const std::wstring full = grown_path([&](DWORD room, wchar_t* into) {
-    return ::GetFullPathNameW(wide_next.c_str(), room, into, nullptr);
-  });
   bool renamed = false;
-  if (!full.empty()) {
-    const std::u16string nt_form =
-        nt_rename_target({reinterpret_cast<const char16_t*>(full.data()), full.size()});
-    const std::wstring target(reinterpret_cast<const wchar_t*>(nt_form.data()), nt_form.size());
-    const std::size_t name_bytes = target.size() * sizeof(wchar_t);
-    std::vector<unsigned char> block(sizeof(FILE_RENAME_INFO) + name_bytes);
-    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(block.data());
-    info->ReplaceIfExists = FALSE;
-    info->RootDirectory = nullptr;
-    info->FileNameLength = static_cast<DWORD>(name_bytes);
-    std::memcpy(info->FileName, target.data(), name_bytes);
-    renamed = ::SetFileInformationByHandle(file, FileRenameInfo, info,
-                                           static_cast<DWORD>(block.size())) != 0;
+  if (holds_file_read(file, wide_current, file_read)) {
+    const std::wstring target = nt_form_of(widened(next));
+    renamed = !target.empty() && rename_handle_to(file, target);
   }
   ::CloseHandle(file);
   return renamed;

@@ -10,6 +10,18 @@ namespace {
 
 using namespace std::string_view_literals;
 
+// The named rules, defined after the table that names them.
+Span eps_comment_line(std::span<const char> header);
+Span bzip2_block_size(std::span<const char> header);
+Span pcx_header(std::span<const char> header);
+Span icon_count(std::span<const char> header);
+Span html_start(std::span<const char> header);
+Span font_table_directory(std::span<const char> header);
+Span theora_first_packet(std::span<const char> header);
+Span mimetype_member(std::span<const char> header);
+Span meta_inf_member(std::span<const char> header);
+Span svg_root(std::span<const char> header);
+
 constexpr ExtendedEntry bytes(std::string_view extension, BytesAt first, BytesAt second = {},
                               SizeRule size = nullptr) {
   return {extension, first, second, nullptr, size};
@@ -172,8 +184,6 @@ Span match(const ExtendedEntry& entry, std::span<const char> header) {
   return ruled_span.first == 0 ? Span{} : joined(span, ruled_span);
 }
 
-}  // namespace
-
 // "%!PS-Adobe-" opens every DSC PostScript file; an EPS says " EPSF-" later
 // on the same first line.
 Span eps_comment_line(std::span<const char> header) {
@@ -322,6 +332,8 @@ Span svg_root(std::span<const char> header) {
     }
   }
 }
+
+}  // namespace
 
 RefinedMatch try_refinements(std::string_view container, std::span<const char> header) {
   for (const Refinement& refinement : REFINEMENTS) {

@@ -61,16 +61,4 @@ RefinedMatch try_refinements(std::string_view container, std::span<const char> h
 // Whether the extension is the container's own or one of its refinements.
 bool same_container(std::string_view container, std::string_view extension);
 
-// The named rules beside the table.
-Span eps_comment_line(std::span<const char> header);
-Span bzip2_block_size(std::span<const char> header);
-Span pcx_header(std::span<const char> header);
-Span icon_count(std::span<const char> header);
-Span html_start(std::span<const char> header);
-Span font_table_directory(std::span<const char> header);
-Span theora_first_packet(std::span<const char> header);
-Span mimetype_member(std::span<const char> header);
-Span meta_inf_member(std::span<const char> header);
-Span svg_root(std::span<const char> header);
-
 }  // namespace queltrix

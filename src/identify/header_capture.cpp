@@ -23,6 +23,7 @@ struct FileEntry {
   std::size_t next_byte = 0;    // next undelivered byte of the buffer
   std::size_t block_bytes = 0;  // how many bytes of the buffer belong to the block
   bool no_block_read = true;
+  bool at_start = false;                // the position is at the file's start: no seek is needed
   bool stream = false;                  // a pass-through name: read without a size
   const DeviceEntry* device = nullptr;  // set for a device name
 };
@@ -98,17 +99,24 @@ void open_file(Run& run, FileEntry& entry, const OpenName& name) {
   entry.stream = name.as_it_stands;
   std::uint64_t full_size = 0;  // kept for the size verdict, beside the 32-bit one
   if (!entry.stream) {
-    const SeekAnswer end = run.os.seek_to_end(entry.handle);
-    if (!end.ok) {
-      run.os.close(entry.handle);
-      fail(run, ERROR_OTHER);
-      return;
+    // The size the open learnt is used as it is; only without it is the file
+    // sought to its end, and then back to its start before the first read.
+    entry.at_start = answer.size.has_value();
+    if (answer.size) {
+      full_size = *answer.size;
+    } else {
+      const SeekAnswer end = run.os.seek_to_end(entry.handle);
+      if (!end.ok) {
+        run.os.close(entry.handle);
+        fail(run, ERROR_OTHER);
+        return;
+      }
+      full_size = end.position;
     }
     // Only the first record is ever read: a size past 4 GiB only has to lie
     // beyond it.
-    full_size = end.position;
     entry.size = static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(end.position, std::numeric_limits<std::uint32_t>::max()));
+        std::min<std::uint64_t>(full_size, std::numeric_limits<std::uint32_t>::max()));
   }
   entry.buffer.reset(new (std::nothrow) unsigned char[READ_BUFFER_SIZE]);
   if (!entry.buffer) {
@@ -159,7 +167,7 @@ bool read_block(Run& run, FileEntry& entry, std::uint32_t block) {
 std::optional<std::size_t> fill_record_from_file(Run& run, FileEntry& entry, char* record) {
   if (entry.no_block_read) {
     entry.no_block_read = false;
-    if (!run.os.seek_to_start(entry.handle).ok || !read_block(run, entry, 0)) {
+    if ((!entry.at_start && !run.os.seek_to_start(entry.handle).ok) || !read_block(run, entry, 0)) {
       return std::nullopt;
     }
   }

@@ -97,10 +97,7 @@ Resolution path_on_drive(char drive, bool drive_written, std::string_view path) 
   Resolution result;
   result.kind = Resolution::Kind::open_name;
   result.open_name.typed_form = std::string{upper_case(drive), ':'}.append(path);
-  result.open_name.final_form = result.open_name.typed_form;
   result.open_name.drive_written = drive_written;
-  std::transform(result.open_name.final_form.begin(), result.open_name.final_form.end(),
-                 result.open_name.final_form.begin(), upper_case);
   return result;
 }
 
@@ -137,7 +134,7 @@ Resolution RESOLVE_NAME(std::string_view name, OsServices& os) {
   if (name.size() > 3 && same_letters(name.substr(0, 3), "PI:")) {
     Resolution result;
     result.kind = Resolution::Kind::open_name;
-    result.open_name = {std::string(name), std::string(name), true};
+    result.open_name = {std::string(name), true};
     return result;
   }
   const auto drive = static_cast<char>('A' + os.current_drive() - 1);

@@ -20,7 +20,8 @@ struct CommandText {
   CommandText() { text.fill(SPACE); }
 };
 
-// Recorded by option groups; nothing in the program reads them.
+// Recorded by option groups; the run's sequence reads what they change
+// through the effects it takes from them.
 struct OptionSettings {
   std::array<std::uint8_t, 26> letters{};
   std::array<bool, 10> numbered{};

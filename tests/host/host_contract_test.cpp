@@ -147,6 +147,20 @@ TEST_P(HostContract, OpenSeekReadClose) {
   EXPECT_TRUE(os().close(opened.handle));
 }
 
+// Where the open tells the size, it is the file's, and a read straight after
+// the open starts at the first byte: the capture relies on both.
+TEST_P(HostContract, OpenTellsTheSizeAndStandsAtTheStart) {
+  side->make_file("FOO.BAR", CONTENT);
+  const OpenAnswer opened = open("FOO.BAR");
+  ASSERT_EQ(opened.error, OS_OK);
+  ASSERT_TRUE(opened.size.has_value());
+  EXPECT_EQ(*opened.size, CONTENT.size());
+  unsigned char buffer[4096];
+  const ReadAnswer got = os().read(opened.handle, buffer, sizeof buffer);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), got.count), CONTENT);
+  EXPECT_TRUE(os().close(opened.handle));
+}
+
 TEST_P(HostContract, OpenErrors) {
   side->make_directory("SUB");
   EXPECT_EQ(open("MISSING.DAT").error, OS_FILE_NOT_FOUND);

@@ -72,9 +72,9 @@ TEST(WindowsDeviceNames, LastComponentsWindowsOpensAsDevices) {
 }
 
 TEST(WindowsOpenText, RelativeUnlessADriveWasWritten) {
-  EXPECT_EQ(windows_open_text({"C:FOO.DAT", "C:foo.dat", false, false}), "foo.dat");
-  EXPECT_EQ(windows_open_text({"D:\\X.Y", "D:\\x.y", false, true}), "D:\\x.y");
-  EXPECT_EQ(windows_open_text({"PI:ANY", "pi:any", true, false}), "pi:any");
+  EXPECT_EQ(windows_open_text({"C:foo.dat", false, false}), "foo.dat");
+  EXPECT_EQ(windows_open_text({"D:\\x.y", false, true}), "D:\\x.y");
+  EXPECT_EQ(windows_open_text({"pi:any", true, false}), "pi:any");
 }
 
 // Each Windows error code the open can answer, injected through the double,
@@ -111,15 +111,6 @@ TEST(WindowsNames, NamesThatWouldReachAStream) {
        }) {
     EXPECT_EQ(reaches_a_stream(name), stream) << name;
   }
-}
-
-// Wine shows no Windows links, so the choice is tested where it is made: the
-// rename handle is opened on the named entry itself, a link included, with
-// delete access and no sharing but reading.
-TEST(WindowsNames, TheRenameHandleIsTheNamedEntryEvenALink) {
-  EXPECT_NE(RENAME_HANDLE.flags & WINDOWS_FILE_FLAG_OPEN_REPARSE_POINT, 0u);
-  EXPECT_NE(RENAME_HANDLE.access & WINDOWS_DELETE, 0u);
-  EXPECT_EQ(RENAME_HANDLE.share, WINDOWS_FILE_SHARE_READ);
 }
 
 TEST(WindowsNames, NtFormOfARenameTarget) {

@@ -231,7 +231,11 @@ OpenAnswer FakeOs::open_file(const OpenName& name) {
   const Handle handle{next_handle_++};
   open_handles[handle] = *path;
   positions_[handle] = 0;
-  return {handle, OS_OK, identity(*path)};
+  std::optional<std::uint64_t> size;
+  if (open_gives_size) {
+    size = reported_size ? *reported_size : files[*path].size();
+  }
+  return {handle, OS_OK, identity(*path), size};
 }
 
 void FakeOs::raise_handle_limit(unsigned handles) {
@@ -243,7 +247,7 @@ OpenAnswer FakeOs::open_device(std::string_view device) {
   if (!device_opens) {
     return open_refused(OS_ACCESS_DENIED);
   }
-  return {DEVICE_HANDLE, OS_OK, {}};
+  return {DEVICE_HANDLE, OS_OK, {}, std::nullopt};
 }
 
 SeekAnswer FakeOs::seek_to_end(Handle handle) {

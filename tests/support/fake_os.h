@@ -56,10 +56,11 @@ class FakeOs final : public OsServices {
   std::string command;
   std::string stdin_bytes;
   std::uint8_t drive = 3;
-  std::map<std::string, std::string> files;  // host path to content
-  std::set<std::string> directories;         // beside those that hold a file
-  std::deque<std::uint16_t> open_errors;     // answered to the next opens, in turn
-  std::optional<std::uint64_t> reported_size;
+  std::map<std::string, std::string> files;    // host path to content
+  std::set<std::string> directories;           // beside those that hold a file
+  std::deque<std::uint16_t> open_errors;       // answered to the next opens, in turn
+  std::optional<std::uint64_t> reported_size;  // by the open and the seek to the end
+  bool open_gives_size = true;                 // else the capture seeks to find it
   bool seek_to_end_fails = false;
   bool seek_to_start_fails = false;
   bool read_fails = false;
