@@ -45,7 +45,7 @@ TEST_F(Batch, OneLinePerNameThenTheSummary) {
               {"C.DAT", GIF},
               {"C.GIF", ZIP}};
   const std::string list =
-      "FOUND.000/FILE0001.CHK\r\nFOUND.000\\FILE0002.CHK\n\n\nA.DAT\0B.GIF\nC.DAT\nNONE.DAT\n"s;
+      "FOUND.000/FILE0001.CHK\r\nFOUND.000\\FILE0002.CHK\n\n\nA.DAT\nB.GIF\nC.DAT\nNONE.DAT\n"s;
   EXPECT_EQ(run(" (+L)", list), STATUS_RUN_ERROR);
   EXPECT_EQ(lines(), (std::vector<std::string>{
                          std::string(BANNER_TEXT),
@@ -180,7 +180,7 @@ TEST_F(Batch, AnInterruptLeavesTheRestUntouchedAndCountsIt) {
   EXPECT_EQ(lines(), (std::vector<std::string>{
                          std::string(BANNER_TEXT),
                          "A.DAT changed to A.GIF",
-                         "Names: 3, renamed: 1, not recognised: 0, not changed: 0, run errors: 0, "
+                         "Names: 3, renamed: 1, not recognised: 0, not changed: 0, run errors: 0,",
                          "left untouched: 2",
                      }));
   EXPECT_TRUE(os.files.contains("B.DAT"));
@@ -196,8 +196,9 @@ TEST_F(Batch, ProgressOnlyOnATerminalAndClearedAtTheEnd) {
   os.clock_step_ms = 60;
   os.stdout_bytes.clear();
   run(" (+L) LIST", "");
+  // Cut to the terminal's 80 columns less one.
   const std::string first =
-      "\r2 done, 1 renamed, 1 not recognised, 0 errors, 100% of the list read";
+      "\r2 done, 1 renamed, 1 not recognised, 0 not changed, 0 errors, 100% of the list ";
   EXPECT_EQ(os.stderr_bytes.substr(0, first.size()), first);
   EXPECT_EQ(os.stderr_bytes.substr(first.size()), "\r" + std::string(first.size() - 1, ' ') + "\r");
   EXPECT_EQ(os.stdout_bytes.find("done"), std::string::npos);
@@ -293,7 +294,7 @@ TEST_F(UndoRun, InterruptCountsTheEntriesLeftUntouched) {
   EXPECT_EQ(lines(), (std::vector<std::string>{
                          std::string(BANNER_TEXT),
                          "C.GIF changed to C.DAT",
-                         "Names: 3, renamed: 1, not recognised: 0, not changed: 0, run errors: 0, "
+                         "Names: 3, renamed: 1, not recognised: 0, not changed: 0, run errors: 0,",
                          "left untouched: 2",
                      }));
   EXPECT_TRUE(os.files.contains("A.GIF"));

@@ -1073,8 +1073,25 @@ TEST_F(Batch, DryRunPredictsTheBatchLineForLine) {
       predicted.replace(at, would.size(), did);
     }
   }
-  EXPECT_EQ(lines_of(predicted, Padding::dropped, Unended::dropped),
-            lines_of(real.out, Padding::dropped, Unended::dropped));
+  // The dry run's summary is longer and may take two lines: compare it joined.
+  const auto joined = [](std::vector<std::string> lines) {
+    const auto summary = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.rfind("Names:", 0) == 0;
+    });
+    if (summary != lines.end()) {
+      for (auto next = summary + 1; next != lines.end(); ++next) {
+        *summary += " " + *next;
+      }
+      lines.erase(summary + 1, lines.end());
+    }
+    return lines;
+  };
+  const auto predicted_lines = joined(lines_of(predicted, Padding::dropped, Unended::dropped));
+  const auto real_lines = joined(lines_of(real.out, Padding::dropped, Unended::dropped));
+  ASSERT_EQ(predicted_lines.size(), real_lines.size());
+  for (std::size_t i = 0; i < real_lines.size(); ++i) {
+    EXPECT_EQ(predicted_lines[i], real_lines[i]) << "line " << i;
+  }
   EXPECT_TRUE(before != tree_of(dir / "tree"));
 }
 
@@ -1167,7 +1184,7 @@ TEST_F(Batch, KilledAtRandomMomentsLosesNothingAndItsLogUndoesWhatItDid) {
   EXPECT_GT(cut_short, 50);
 }
 
-TEST_F(Batch, InterruptInTheMiddleWritesTheSummaryAndLeavesTheRest) {
+TEST_F(Batch, InterruptWhileTheListIsAwaitedEndsTheBatchThere) {
   ONLY_ON_POSIX("SIGINT");
   if (runs_under_a_launcher()) {
     GTEST_SKIP() << "the signal would reach the launcher";
@@ -1193,18 +1210,17 @@ TEST_F(Batch, InterruptInTheMiddleWritesTheSummaryAndLeavesTheRest) {
     ASSERT_GT(got, 0);
     seen.append(buffer, static_cast<std::size_t>(got));
   }
+  // The interrupt ends the wait: the batch ends there, with its summary,
+  // though the pipe is still open and the rest never comes.
   ::kill(pid, SIGINT);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_EQ(::write(in[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
-  ::close(in[1]);
   seen += drain(out[0]);
   ::close(out[0]);
   EXPECT_EQ(wait_for(pid), 150);
+  ::close(in[1]);
   const auto lines = lines_of(seen, Padding::dropped, Unended::dropped);
-  ASSERT_EQ(lines.size(), 52u);
-  EXPECT_EQ(lines.back(),
-            "Names: 100, renamed: 50, not recognised: 0, not changed: 0, run errors: 0, "
-            "left untouched: 50");
+  ASSERT_EQ(lines.size(), 53u);
+  EXPECT_EQ(lines[51], "Names: 50, renamed: 50, not recognised: 0, not changed: 0, run errors: 0,");
+  EXPECT_EQ(lines[52], "left untouched: 0");
   for (int i = 50; i < 100; ++i) {
     EXPECT_EQ(read_file("F" + std::to_string(i) + ".DAT"), GIF + std::to_string(i));
   }
@@ -1215,10 +1231,9 @@ TEST_F(Batch, TheLogFailingStopsTheBatchBeforeTheNextRename) {
   write_file("B.DAT", GIF);
   const Outcome o = run({"(+L)"}, "A.DAT\nB.DAT\n", Stdout::closed_pipe);
   EXPECT_EQ(o.status, 32);
-  // The banner's write fails unseen; the first rename is made and its line
-  // fails: nothing more is renamed.
-  EXPECT_EQ(read_file("A.GIF"), GIF);
-  EXPECT_EQ(read_file("B.DAT"), GIF);
+  // The banner is the log's first line: when it cannot be written, no rename
+  // is made, for no log would record it.
+  EXPECT_EQ(files(), (std::map<std::string, std::string>{{"A.DAT", GIF}, {"B.DAT", GIF}}));
 }
 
 }  // namespace

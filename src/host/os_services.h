@@ -70,6 +70,7 @@ inline OpenAnswer open_refused(std::uint16_t error) {
 struct ReadAnswer {
   bool ok = false;
   std::size_t count = 0;
+  bool interrupted = false;  // the interrupt key ended the wait for bytes
 };
 
 struct SeekAnswer {
@@ -81,7 +82,9 @@ class OsServices {
  public:
   virtual ~OsServices() = default;
 
-  // The raw text after the program's name, at most 127 characters.
+  // The raw text after the program's name, whole: a run keeps 127
+  // characters of it; a batch and an undo take the path of their list from
+  // it uncut.
   virtual std::string command_text() = 0;
 
   // One write request; answers how many bytes went out. A single run does
@@ -97,6 +100,12 @@ class OsServices {
   virtual ReadAnswer read_list(char* into, std::size_t room) = 0;
   // The list's size when it is a regular file, for the progress line.
   virtual std::optional<std::uint64_t> list_size() = 0;
+  // Whether the list is the file standard output writes to: a batch would
+  // read its own log back.
+  virtual bool list_is_standard_output() = 0;
+  // Whether the list is read from a terminal, and the keys that end it there.
+  virtual bool list_is_terminal() = 0;
+  virtual std::string_view end_of_input_keys() = 0;
 
   // Names of files are taken relative to this directory from here on (a host
   // path; relative ones from the directory the program started in, empty for
@@ -104,9 +113,18 @@ class OsServices {
   virtual std::uint16_t enter_directory(std::string_view path) = 0;
   // The longest path the host takes, in bytes of the names as written.
   virtual std::size_t path_limit() = 0;
+  // Which directory names are taken in now.
+  virtual std::optional<FileIdentity> directory_identity() = 0;
+  // A name as the host compares names: two names with one key name one entry.
+  virtual std::string name_key(std::string_view own_name) = 0;
 
-  // Standard error is only for the progress of a batch on a terminal.
+  // Standard error is only for a person at a terminal: the progress of a
+  // batch, the usage text, the prompt of a list typed in.
   virtual bool stderr_is_terminal() = 0;
+  // The terminal's width in columns, 80 where it does not say.
+  virtual std::size_t stderr_width() = 0;
+  // Whether standard output goes to the terminal standard error shows.
+  virtual bool stdout_on_stderr_terminal() = 0;
   virtual void write_stderr(const char* bytes, std::size_t count) = 0;
   // A clock in milliseconds that never goes back, for the progress line's pace.
   virtual std::uint64_t clock_ms() = 0;
@@ -126,7 +144,8 @@ class OsServices {
 
   // Names below are rename names: as written, resolved the way the rename
   // resolves them.
-  // The file the name reaches now; none when it reaches no file.
+  // The regular file the name reaches now (through a link, as the open
+  // reaches it); none when it reaches no regular file.
   virtual std::optional<FileIdentity> identity_of(std::string_view written) = 0;
   // Whether the name is taken by any entry (file, directory, the file itself
   // under other letters). A name the host cannot look at counts as taken.

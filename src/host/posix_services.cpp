@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -145,12 +147,9 @@ PosixServices::PosixServices(int argc, char** argv)
 
 std::string PosixServices::command_text() {
   std::string text;
-  for (int i = 1; i < argc_ && text.size() < COMMAND_TEXT_LIMIT; ++i) {
+  for (int i = 1; i < argc_; ++i) {
     text += ' ';
     text += argv_[i];
-  }
-  if (text.size() > COMMAND_TEXT_LIMIT) {
-    text.resize(COMMAND_TEXT_LIMIT);
   }
   return text;
 }
@@ -177,8 +176,33 @@ std::uint16_t PosixServices::open_list(std::string_view path) {
   return OS_OK;
 }
 
+// The list may come slowly (a pipe, a FIFO, a terminal): the interrupt key
+// ends the wait, and a pipe its producer left non-blocking is waited on.
 ReadAnswer PosixServices::read_list(char* into, std::size_t room) {
-  return read_descriptor(list_, into, room);
+  for (;;) {
+    const ssize_t got = ::read(list_, into, room);
+    if (got >= 0) {
+      return {true, static_cast<std::size_t>(got)};
+    }
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      struct pollfd ready {
+        list_, POLLIN, 0
+      };
+      if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) {
+        if (interrupt_requested != 0) {
+          return {false, 0, true};
+        }
+        continue;
+      }
+      return {};
+    }
+    if (errno != EINTR) {
+      return {};
+    }
+    if (interrupt_requested != 0) {
+      return {false, 0, true};
+    }
+  }
 }
 
 std::optional<std::uint64_t> PosixServices::list_size() {
@@ -217,8 +241,53 @@ std::size_t PosixServices::path_limit() {
   return PATH_MAX - 1;
 }
 
+std::optional<FileIdentity> PosixServices::directory_identity() {
+  struct stat st {};
+  if ((base_ == AT_FDCWD ? ::stat(".", &st) : ::fstat(base_, &st)) != 0) {
+    return std::nullopt;
+  }
+  return identity_from(st);
+}
+
+// Names have case here: a name is its own key.
+std::string PosixServices::name_key(std::string_view own_name) {
+  return std::string(own_name);
+}
+
+// Both are the same open file, or the same file opened twice; a terminal
+// both read and written is not a file that grows.
+bool PosixServices::list_is_standard_output() {
+  struct stat list {};
+  struct stat out {};
+  return ::fstat(list_, &list) == 0 && ::fstat(STDOUT_FILENO, &out) == 0 &&
+         !S_ISCHR(list.st_mode) && same_file(list, out);
+}
+
+bool PosixServices::list_is_terminal() {
+  return ::isatty(list_) == 1;
+}
+
+std::string_view PosixServices::end_of_input_keys() {
+  return "Ctrl-D";
+}
+
 bool PosixServices::stderr_is_terminal() {
   return ::isatty(STDERR_FILENO) == 1;
+}
+
+std::size_t PosixServices::stderr_width() {
+  struct winsize size {};
+  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) {
+    return 80;
+  }
+  return size.ws_col;
+}
+
+bool PosixServices::stdout_on_stderr_terminal() {
+  struct stat out {};
+  struct stat err {};
+  return ::isatty(STDOUT_FILENO) == 1 && ::fstat(STDOUT_FILENO, &out) == 0 &&
+         ::fstat(STDERR_FILENO, &err) == 0 && out.st_rdev == err.st_rdev;
 }
 
 void PosixServices::write_stderr(const char* bytes, std::size_t count) {
@@ -330,7 +399,8 @@ bool PosixServices::close(Handle handle) {
 std::optional<FileIdentity> PosixServices::identity_of(std::string_view written) {
   const auto path = posix_host_path(written, false);
   struct stat st {};
-  if (!path || path->empty() || ::fstatat(base_, path->c_str(), &st, 0) != 0) {
+  if (!path || path->empty() || ::fstatat(base_, path->c_str(), &st, 0) != 0 ||
+      !S_ISREG(st.st_mode)) {
     return std::nullopt;
   }
   return identity_from(st);
@@ -361,7 +431,10 @@ bool PosixServices::rename(std::string_view current, std::string_view next,
 void PosixServices::install_interrupt_handler() {
   struct sigaction action {};
   action.sa_handler = record_interrupt;
-  action.sa_flags = SA_RESTART;
+  // No restart: a read of the list that waits on its producer returns to
+  // the batch, which acts on the request. Every other request that the
+  // signal cuts short is made again.
+  action.sa_flags = 0;
   sigemptyset(&action.sa_mask);
   ::sigaction(SIGINT, &action, nullptr);
 }

@@ -15,9 +15,16 @@ class PosixServices final : public OsServices {
   std::uint16_t open_list(std::string_view path) override;
   ReadAnswer read_list(char* into, std::size_t room) override;
   std::optional<std::uint64_t> list_size() override;
+  bool list_is_standard_output() override;
+  bool list_is_terminal() override;
+  std::string_view end_of_input_keys() override;
   std::uint16_t enter_directory(std::string_view path) override;
   std::size_t path_limit() override;
+  std::optional<FileIdentity> directory_identity() override;
+  std::string name_key(std::string_view own_name) override;
   bool stderr_is_terminal() override;
+  std::size_t stderr_width() override;
+  bool stdout_on_stderr_terminal() override;
   void write_stderr(const char* bytes, std::size_t count) override;
   std::uint64_t clock_ms() override;
   std::uint8_t current_drive() override;

@@ -35,7 +35,7 @@ std::size_t command_text_start(std::u16string_view line) {
 
 std::string command_text_from(std::u16string_view text, OemByte oem_byte) {
   std::string bytes;
-  for (const char16_t unit : text.substr(0, std::min(text.size(), COMMAND_TEXT_LIMIT))) {
+  for (const char16_t unit : text) {
     if (unit >= 0x01 && unit <= 0x7F) {
       bytes += static_cast<char>(unit);
     } else {
@@ -58,6 +58,13 @@ bool names_windows_device(std::string_view path) {
   return base.size() == 4 &&
          (same_letters(base.substr(0, 3), "COM") || same_letters(base.substr(0, 3), "LPT")) &&
          base[3] >= '0' && base[3] <= '9';
+}
+
+std::string_view unquoted_path(std::string_view typed) {
+  if (typed.size() >= 2 && typed.front() == '"' && typed.back() == '"') {
+    return typed.substr(1, typed.size() - 2);
+  }
+  return typed;
 }
 
 std::uint16_t windows_open_error(std::uint32_t code) {

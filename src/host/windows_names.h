@@ -22,13 +22,17 @@ std::size_t command_text_start(std::u16string_view line);
 using OemByte = unsigned char (*)(char16_t unit);
 
 // The command text: units 0x01-0x7F as themselves, every other unit as one
-// byte of 80-FF, at most 127 of them.
+// byte of 80-FF, the whole line.
 std::string command_text_from(std::u16string_view text, OemByte oem_byte);
 
 // Whether the last component of a path is a name Windows opens as a device
 // whatever its extension or directory: CON, PRN, AUX, NUL, COM0-COM9,
 // LPT0-LPT9, CONIN$, CONOUT$.
 bool names_windows_device(std::string_view path);
+
+// The path of a batch's list as typed: one pair of quotes around it, which no
+// Windows name can hold, is dropped.
+std::string_view unquoted_path(std::string_view typed);
 
 // The code the open reports for a Windows error code: the codes of the error
 // table are Windows's own and pass through; any other is a general failure.

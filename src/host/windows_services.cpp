@@ -10,6 +10,7 @@
 
 #include "host/host_services.h"
 #include "host/windows_names.h"
+#include "shared/letters.h"
 
 namespace queltrix {
 
@@ -24,13 +25,41 @@ namespace {
 
 // The console control handler runs on a thread of its own.
 std::atomic<bool> interrupt_requested{false};
+// While the program's thread waits for the list, the handler ends the wait.
+std::atomic<bool> waiting_on_list{false};
+HANDLE program_thread = nullptr;
 
 BOOL WINAPI record_interrupt(DWORD event) {
-  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
-    interrupt_requested.store(true);
-    return TRUE;
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
+    return FALSE;
   }
-  return FALSE;
+  interrupt_requested.store(true);
+  // The wait may not have begun the moment the flag is seen: try again for a
+  // while, until there is a read to cancel or the wait is over.
+  for (int attempt = 0; attempt < 100 && waiting_on_list.load(); ++attempt) {
+    if (::CancelSynchronousIo(program_thread)) {
+      break;
+    }
+    ::Sleep(10);
+  }
+  return TRUE;
+}
+
+// A console read that the interrupt key ended comes back empty, possibly
+// before the handler's thread has run: give it a moment to say so.
+bool interrupt_arrives() {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    if (interrupt_requested.load()) {
+      return true;
+    }
+    ::Sleep(10);
+  }
+  return false;
+}
+
+bool is_console(HANDLE handle) {
+  DWORD mode = 0;
+  return ::GetConsoleMode(handle, &mode) != 0;
 }
 
 HANDLE native(Handle handle) {
@@ -109,15 +138,6 @@ std::wstring from_console_code_page(std::string_view bytes) {
   return wide;
 }
 
-ReadAnswer read_handle(HANDLE handle, void* into, std::size_t room) {
-  DWORD got = 0;
-  if (!::ReadFile(handle, into, static_cast<DWORD>(room), &got, nullptr)) {
-    // A pipe whose writer has gone has simply ended.
-    return ::GetLastError() == ERROR_BROKEN_PIPE ? ReadAnswer{true, 0} : ReadAnswer{};
-  }
-  return {true, got};
-}
-
 // Which file a handle reaches: the 128-bit file id where the volume gives one
 // (ReFS ids do not fit the 64-bit index), else the file index. Every identity
 // on this side comes from here, so two of them always compare alike.
@@ -185,7 +205,12 @@ std::size_t WindowsServices::write_stdout(const char* bytes, std::size_t count) 
   return written;
 }
 
-std::uint16_t WindowsServices::open_list(std::string_view path) {
+std::uint16_t WindowsServices::open_list(std::string_view typed) {
+  // A device's open can act, and a serial line's read never ends.
+  const std::string_view path = unquoted_path(typed);
+  if (names_windows_device(path)) {
+    return OS_ACCESS_DENIED;
+  }
   const HANDLE file =
       ::CreateFileW(from_console_code_page(path).c_str(), GENERIC_READ,
                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -196,8 +221,54 @@ std::uint16_t WindowsServices::open_list(std::string_view path) {
   return OS_OK;
 }
 
+// The list may come slowly (a pipe, the console): the interrupt key ends
+// the wait, and a pipe its producer left non-blocking is waited on.
 ReadAnswer WindowsServices::read_list(char* into, std::size_t room) {
-  return read_handle(static_cast<HANDLE>(list_), into, room);
+  const HANDLE list = static_cast<HANDLE>(list_);
+  for (;;) {
+    waiting_on_list.store(true);
+    if (interrupt_requested.load()) {
+      waiting_on_list.store(false);
+      return {false, 0, true};
+    }
+    DWORD got = 0;
+    const BOOL read = ::ReadFile(list, into, static_cast<DWORD>(room), &got, nullptr);
+    const DWORD error = read ? ERROR_SUCCESS : ::GetLastError();
+    waiting_on_list.store(false);
+    if (error == ERROR_OPERATION_ABORTED || (got == 0 && is_console(list))) {
+      if (interrupt_arrives()) {
+        return {false, 0, true};
+      }
+    }
+    if (error == ERROR_NO_DATA) {  // a pipe in no-wait mode, empty for now
+      ::Sleep(1);
+      continue;
+    }
+    if (read) {
+      return {true, got};
+    }
+    // A pipe whose writer has gone has simply ended.
+    return error == ERROR_BROKEN_PIPE ? ReadAnswer{true, 0} : ReadAnswer{};
+  }
+}
+
+bool WindowsServices::list_is_standard_output() {
+  const HANDLE list = static_cast<HANDLE>(list_);
+  const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  if (::GetFileType(list) != FILE_TYPE_DISK || ::GetFileType(out) != FILE_TYPE_DISK) {
+    return false;
+  }
+  const auto a = identity_of_handle(list);
+  const auto b = identity_of_handle(out);
+  return a && b && *a == *b;
+}
+
+bool WindowsServices::list_is_terminal() {
+  return is_console(static_cast<HANDLE>(list_));
+}
+
+std::string_view WindowsServices::end_of_input_keys() {
+  return "Ctrl-Z then Enter";
 }
 
 std::optional<std::uint64_t> WindowsServices::list_size() {
@@ -239,9 +310,45 @@ std::size_t WindowsServices::path_limit() {
   return 32767;
 }
 
+std::optional<FileIdentity> WindowsServices::directory_identity() {
+  const HANDLE directory = ::CreateFileW(
+      L".", FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (directory == INVALID_HANDLE_VALUE) {
+    return std::nullopt;
+  }
+  const auto identity = identity_of_handle(directory);
+  ::CloseHandle(directory);
+  return identity;
+}
+
+// Names have no case: A-Z and a-z are one letter (the names the rules take
+// are ASCII).
+std::string WindowsServices::name_key(std::string_view own_name) {
+  std::string key(own_name);
+  for (char& c : key) {
+    c = upper_case(c);
+  }
+  return key;
+}
+
 bool WindowsServices::stderr_is_terminal() {
-  DWORD mode = 0;
-  return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+  return is_console(::GetStdHandle(STD_ERROR_HANDLE));
+}
+
+std::size_t WindowsServices::stderr_width() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!::GetConsoleScreenBufferInfo(::GetStdHandle(STD_ERROR_HANDLE), &info)) {
+    return 80;
+  }
+  const int width = info.srWindow.Right - info.srWindow.Left + 1;
+  return width > 0 ? static_cast<std::size_t>(width) : 80;
+}
+
+// A process has one console: two console handles show the same one.
+bool WindowsServices::stdout_on_stderr_terminal() {
+  return is_console(::GetStdHandle(STD_OUTPUT_HANDLE)) &&
+         is_console(::GetStdHandle(STD_ERROR_HANDLE));
 }
 
 void WindowsServices::write_stderr(const char* bytes, std::size_t count) {
@@ -469,6 +576,8 @@ bool WindowsServices::rename(std::string_view current, std::string_view next,
 }
 
 void WindowsServices::install_interrupt_handler() {
+  ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(),
+                    &program_thread, 0, FALSE, DUPLICATE_SAME_ACCESS);
   ::SetConsoleCtrlHandler(record_interrupt, TRUE);
 }
 

@@ -357,6 +357,14 @@ bool same_container(std::string_view container, std::string_view extension) {
   });
 }
 
+bool extended_table_gives(std::string_view extension) {
+  return !extension.empty() &&
+         (std::any_of(std::begin(EXTENDED_TABLE), std::end(EXTENDED_TABLE),
+                      [&](const ExtendedEntry& e) { return e.extension == extension; }) ||
+          std::any_of(std::begin(REFINEMENTS), std::end(REFINEMENTS),
+                      [&](const Refinement& r) { return r.entry.extension == extension; }));
+}
+
 ExtendedMatch try_extended_table(std::span<const char> header) {
   for (const ExtendedEntry& entry : EXTENDED_TABLE) {
     const Span span = match(entry, header);

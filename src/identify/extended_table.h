@@ -61,4 +61,7 @@ RefinedMatch try_refinements(std::string_view container, std::span<const char> h
 // Whether the extension is the container's own or one of its refinements.
 bool same_container(std::string_view container, std::string_view extension);
 
+// Whether a row of the table or a refinement gives the extension.
+bool extended_table_gives(std::string_view extension);
+
 }  // namespace queltrix

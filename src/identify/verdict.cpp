@@ -1,5 +1,6 @@
 #include "identify/verdict.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "identify/signature_table.h"
@@ -78,6 +79,12 @@ Verdict identify_header(DataArea& area, bool extended) {
     move_chars(area.NEW_EXT, entry.extension);
   }
   return verdict;
+}
+
+bool verdict_extension(std::string_view extension) {
+  return std::any_of(SIGNATURE_TABLE.begin(), SIGNATURE_TABLE.end(),
+                     [&](const Signature& s) { return s.extension == extension; }) ||
+         extended_table_gives(extension);
 }
 
 std::string why_line(const Verdict& verdict, std::span<const char> header, bool record_read) {

@@ -29,6 +29,10 @@ struct Verdict {
 // NEW_EXT.
 Verdict identify_header(DataArea& area, bool extended);
 
+// Whether a verdict can give the extension: one of the eight's, or one the
+// extended table gives.
+bool verdict_extension(std::string_view extension);
+
 // Which positions decided and their bytes in hex; for no match the first 12
 // bytes, or that the file is empty.
 std::string why_line(const Verdict& verdict, std::span<const char> header, bool record_read);

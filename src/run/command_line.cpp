@@ -75,6 +75,16 @@ void CAPTURE_COMMAND_TEXT(std::string_view raw, CommandText& kept, OptionSetting
   keep_argument(t, kept);
 }
 
+std::string_view whole_argument(std::string_view raw) {
+  std::string_view t = raw.substr(0, raw.find('\0'));
+  OptionSettings recorded_again;
+  std::size_t c = skip_option_groups(t, recorded_again);
+  if (c < t.size() && t[c] == BLANK) {
+    ++c;
+  }
+  return t.substr(c);
+}
+
 void keep_argument(std::string_view argument, CommandText& kept) {
   // The text after the program's name is at most 127 characters, one blank
   // before the argument included.

@@ -31,6 +31,10 @@ struct OptionSettings {
 // Removes leading option groups and one blank, keeps the rest.
 void CAPTURE_COMMAND_TEXT(std::string_view raw, CommandText& kept, OptionSettings& options);
 
+// What follows the option groups and the one blank after them in the whole
+// raw text, uncut: the path of a batch's list or an undo's log.
+std::string_view whole_argument(std::string_view raw);
+
 // Keeps the argument as the command text keeps what follows the option groups
 // and the dropped blank: the argument a batch hands each of its runs.
 void keep_argument(std::string_view argument, CommandText& kept);

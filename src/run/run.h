@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "host/os_services.h"
 #include "run/command_line.h"
@@ -28,6 +29,9 @@ struct Run {
 
   OsServices& os;
   RunConsole& console;
+  // The raw text after the program's name, whole, of which COMMAND_TEXT keeps
+  // 127 characters.
+  std::string command_line;
   CommandText COMMAND_TEXT;
   OptionSettings options;
   DataArea area;

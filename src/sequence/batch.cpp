@@ -2,28 +2,28 @@
 
 #include <optional>
 #include <string>
-#include <unordered_set>
 
 #include "rename/rename_file.h"
 #include "run/console.h"
 #include "run/errors.h"
 #include "run/report_words.h"
 #include "sequence/batch_lines.h"
+#include "sequence/dry_run_names.h"
 #include "sequence/list_reader.h"
 #include "sequence/run_one.h"
 
 namespace queltrix {
 namespace {
 
-// The batch as it goes: the directory its runs happen in, the names a dry run
-// would take, the counts.
+// The batch as it goes: the directory its runs happen in, what a dry run's
+// earlier entries would have done, the counts.
 struct BatchState {
   BatchState(Run& run, const RunEffects& run_effects)
       : program(run),
         os(run.os),
         effects(run_effects),
         log(run.os),
-        progress(run.os),
+        progress(run.os, run_effects.no_change),
         directory(run.os) {}
 
   Run& program;
@@ -33,21 +33,37 @@ struct BatchState {
   Progress progress;
   Tally tally;
   DirectoryInHand directory;
-  // A dry run keeps only the names its own entries would take.
-  std::unordered_set<std::string> would_take;
+  DryRunNames dry_names;
   bool interrupted = false;
   bool name_in_hand_untouched = false;
+  bool out_of_memory = false;
 };
+
+// What a run that ended as the outcome says comes to in the batch.
+enum class Outcome { renamed, not_recognised, not_changed, run_error };
+struct Decided {
+  Outcome outcome;
+  RenameRefusal refusal = RenameRefusal::none;
+};
+
+// The directory a dry run keeps its names under; none when the host cannot
+// tell it, and the dry run then goes by the disk alone.
+std::optional<std::uint32_t> dry_run_directory(BatchState& batch) {
+  if (!batch.effects.no_change) {
+    return std::nullopt;
+  }
+  const auto identity = batch.os.directory_identity();
+  return identity ? std::optional(batch.dry_names.directory_number(*identity)) : std::nullopt;
+}
 
 // Why a rename that was decided on did not happen, or would not.
 std::string refusal_reason(BatchState& batch, const Run& run, RenameRefusal refusal,
-                           std::string_view shown_new) {
+                           std::string_view own_name, std::string_view shown_new) {
   if (const std::string_view said = refusal_words(refusal); !said.empty()) {
     return std::string(said);
   }
   const std::string_view next = used_text(run.area.RENAME_BLOCK.NEW_NAME);
-  const auto reached = batch.os.identity_of(next);
-  if (reached && run.examined && *reached == run.examined->identity) {
+  if (batch.os.name_key(next) == batch.os.name_key(own_name)) {
     return "it already has its extension";
   }
   if (refusal == RenameRefusal::name_taken || batch.os.name_taken(next)) {
@@ -56,15 +72,23 @@ std::string refusal_reason(BatchState& batch, const Run& run, RenameRefusal refu
   return "the rename was refused";
 }
 
-// What a run that ended as the outcome says comes to in the batch: a dry run
-// counts the names its own earlier entries would take.
-enum class Outcome { renamed, not_recognised, not_changed, run_error };
-struct Decided {
-  Outcome outcome;
-  RenameRefusal refusal = RenameRefusal::none;
-};
+// A dry run's new name is taken as the real run would find it: by what its
+// earlier entries would have put there or freed, else as the disk has it.
+bool would_be_taken(BatchState& batch, std::uint32_t directory, std::string_view next,
+                    bool taken_on_disk) {
+  switch (batch.dry_names.look(directory, batch.os.name_key(next)).state) {
+    case DryRunNames::State::holds:
+      return true;
+    case DryRunNames::State::freed:
+      return false;
+    case DryRunNames::State::as_on_disk:
+      break;
+  }
+  return taken_on_disk;
+}
 
-Decided outcome_of(BatchState& batch, const RunOutcome& run_outcome, const std::string& shown_new) {
+Decided outcome_of(BatchState& batch, const Run& run, const RunOutcome& run_outcome,
+                   std::optional<std::uint32_t> directory, std::string_view own_name) {
   switch (run_outcome.status) {
     case STATUS_NO_MATCH:
       return {Outcome::not_recognised};
@@ -74,9 +98,18 @@ Decided outcome_of(BatchState& batch, const RunOutcome& run_outcome, const std::
       break;
   }
   RenameRefusal refusal = run_outcome.refusal;
-  if (batch.effects.no_change && refusal == RenameRefusal::none &&
-      !batch.would_take.insert(shown_new).second) {
-    refusal = RenameRefusal::name_taken;  // an earlier entry would take it
+  const bool decided = refusal == RenameRefusal::none || refusal == RenameRefusal::name_taken;
+  if (directory && decided) {
+    const std::string_view next = used_text(run.area.RENAME_BLOCK.NEW_NAME);
+    if (would_be_taken(batch, *directory, next, refusal == RenameRefusal::name_taken)) {
+      refusal = RenameRefusal::name_taken;
+    } else {
+      refusal = RenameRefusal::none;
+      if (!batch.dry_names.rename(*directory, batch.os.name_key(own_name),
+                                  batch.os.name_key(next))) {
+        batch.out_of_memory = true;
+      }
+    }
   }
   return {refusal == RenameRefusal::none ? Outcome::renamed : Outcome::not_changed, refusal};
 }
@@ -100,7 +133,8 @@ void count(Tally& tally, Outcome outcome) {
 
 // The run's line in the log.
 std::string outcome_line(BatchState& batch, const Run& run, const Decided& decided,
-                         std::string_view shown, const std::string& shown_new) {
+                         std::string_view own_name, std::string_view shown,
+                         const std::string& shown_new) {
   const bool dry = batch.effects.no_change;
   switch (decided.outcome) {
     case Outcome::not_recognised:
@@ -114,33 +148,63 @@ std::string outcome_line(BatchState& batch, const Run& run, const Decided& decid
       break;
   }
   return std::string(shown) + std::string(dry ? words::WOULD_NOT_CHANGE : words::NOT_CHANGED) +
-         refusal_reason(batch, run, decided.refusal, shown_new);
+         refusal_reason(batch, run, decided.refusal, own_name, shown_new);
+}
+
+// A listed name is one file: its last component goes to the run whole, so
+// one that the run would cut (at a blank, or past what the open takes) names
+// no file and is refused, never taken for the file its first part names.
+bool reaches_the_run_whole(std::string_view own_name) {
+  return own_name.find(' ') == std::string_view::npos && own_name.size() <= INFILE_NAME_LIMIT;
+}
+
+// The number of the run error a listed name gets before any run, if any.
+std::optional<std::uint8_t> refusal_of(BatchState& batch, const ListEntry& entry,
+                                       const ListedName& listed) {
+  if (entry.too_long || has_control_character(entry.text) ||
+      !reaches_the_run_whole(listed.own_name)) {
+    return ERROR_BAD_NAME;
+  }
+  if (const std::uint16_t error = batch.directory.enter(listed.directory); error != OS_OK) {
+    return open_error_number(error);
+  }
+  return std::nullopt;
+}
+
+bool write_run_error(BatchState& batch, std::string_view shown, std::uint8_t number) {
+  ++batch.tally.names;
+  ++batch.tally.run_errors;
+  return batch.log.line(run_error_line(shown, number));
 }
 
 // One listed name: its directory, its run, its line and the lines the run
-// held. Returns false when the batch must stop: the log failed or an
-// interrupt came.
+// held. Returns false when the batch must stop: the log failed, an interrupt
+// came, or memory ran out.
 bool take_name(BatchState& batch, const ListEntry& entry) {
-  const std::string_view name = entry.text;
-  const std::string shown = shown_name(name);
-  const ListedName listed = split_listed_name(name);
-  std::optional<std::uint8_t> refused;
-  if (entry.too_long || has_control_character(name)) {
-    refused = ERROR_BAD_NAME;
-  } else if (const std::uint16_t error = batch.directory.enter(listed.directory); error != OS_OK) {
-    refused = open_error_number(error);
+  const std::string shown = shown_name(entry.text);
+  const ListedName listed = split_listed_name(entry.text);
+  if (const auto refused = refusal_of(batch, entry, listed)) {
+    return write_run_error(batch, shown, *refused);
   }
-  if (refused) {
-    ++batch.tally.names;
-    ++batch.tally.run_errors;
-    return batch.log.line(run_error_line(shown, *refused));
+  // A dry run reads the file where its earlier entries would have left it;
+  // a name they would have freed holds no file, as the real open would find.
+  const std::optional<std::uint32_t> directory = dry_run_directory(batch);
+  std::string read_name(listed.own_name);
+  if (directory) {
+    const auto looked = batch.dry_names.look(*directory, batch.os.name_key(listed.own_name));
+    if (looked.state == DryRunNames::State::freed) {
+      return write_run_error(batch, shown, ERROR_FILE_NOT_FOUND);
+    }
+    if (looked.state == DryRunNames::State::holds) {
+      read_name.assign(looked.held);
+    }
   }
 
   HeldLines notes;
   Run run(batch.os, notes);
   run.options = batch.program.options;
   prepare_data_area(run.area);
-  keep_argument(listed.own_name, run.COMMAND_TEXT);
+  keep_argument(read_name, run.COMMAND_TEXT);
   const RunOutcome run_outcome = run_one(run, batch.effects);
   if (run.device_handle != NO_HANDLE) {
     batch.os.close(run.device_handle);  // nothing of a run outlives it in a batch
@@ -151,16 +215,21 @@ bool take_name(BatchState& batch, const ListEntry& entry) {
     batch.name_in_hand_untouched = true;
     return false;
   }
+  if (run_outcome.status == STATUS_RUN_ERROR && run.error_number == ERROR_NO_MEMORY) {
+    batch.out_of_memory = true;  // not the file's error: the batch stops here
+    return false;
+  }
   ++batch.tally.names;
   const std::string shown_new = std::string(shown_name(listed.directory)) +
                                 shown_name(used_text(run.area.RENAME_BLOCK.NEW_NAME));
-  const Decided decided = outcome_of(batch, run_outcome, shown_new);
+  const Decided decided = outcome_of(batch, run, run_outcome, directory, listed.own_name);
   count(batch.tally, decided.outcome);
-  bool written = batch.log.line(outcome_line(batch, run, decided, shown, shown_new));
+  bool written =
+      batch.log.line(outcome_line(batch, run, decided, listed.own_name, shown, shown_new));
   for (const std::string& note : notes.notes) {
     written = written && batch.log.line(note);
   }
-  return written;
+  return written && !batch.out_of_memory;
 }
 
 // After an interrupt the rest of the list is only counted, with the name in
@@ -177,11 +246,23 @@ void count_untouched(BatchState& batch, ListReader& reader) {
 }  // namespace
 
 std::uint8_t run_batch(Run& program, const RunEffects& effects) {
-  DataArea& area = program.area;
-  if (!DISPLAY_LINE(program, area.BANNER.data(), area.BANNER.size()) || !open_the_list(program)) {
+  BatchState batch(program, effects);
+  // No rename is made that no log would record: the banner is the log's
+  // first line.
+  if (!batch.log.banner(as_text(program.area.BANNER))) {
+    return STATUS_RUN_ERROR;
+  }
+  if (program.os.take_interrupt_request()) {
+    return STATUS_INTERRUPTED;
+  }
+  if (!open_the_list(program)) {
     return *program.ending;
   }
-  BatchState batch(program, effects);
+  if (program.os.list_is_standard_output()) {
+    batch.log.line("The list is the file this run writes to: nothing was changed");
+    return STATUS_RUN_ERROR;
+  }
+  batch.progress.start();
   ListReader reader(program.os, program.os.path_limit());
   ListEntry entry;
   while ((entry = reader.next()).kind == ListEntry::Kind::name) {
@@ -194,17 +275,23 @@ std::uint8_t run_batch(Run& program, const RunEffects& effects) {
     }
     batch.progress.update(batch.tally, reader.bytes_read());
   }
-  if (batch.interrupted) {
+  if (entry.kind == ListEntry::Kind::interrupted) {
+    program.os.take_interrupt_request();
+    batch.interrupted = true;  // while the list was awaited: nothing is in hand
+  } else if (batch.interrupted) {
     count_untouched(batch, reader);
   }
   batch.progress.clear();
+  if (batch.out_of_memory) {
+    batch.log.line("Out of memory: the batch stops here");
+  }
   const std::uint8_t status =
       finish_the_log(batch.os, batch.log, batch.tally, effects.no_change, batch.interrupted);
   if (entry.kind == ListEntry::Kind::read_error) {
     RUN_ERROR(program, ERROR_OTHER);
     return *program.ending;
   }
-  return status;
+  return batch.out_of_memory ? STATUS_RUN_ERROR : status;
 }
 
 }  // namespace queltrix

@@ -34,12 +34,17 @@ ListedName split_listed_name(std::string_view name) {
 }
 
 bool open_the_list(Run& program) {
-  // What follows the option groups, without the blank appended to it.
-  const CommandText& kept = program.COMMAND_TEXT;
-  if (kept.remaining <= 1) {
+  // The path is what follows the option groups, whole: cut to the command
+  // text's 127 characters it could name another file.
+  const std::string_view path = whole_argument(program.command_line);
+  if (path.empty()) {
+    if (program.os.list_is_terminal()) {
+      const std::string prompt = "Reading the list from the terminal, one name a line; " +
+                                 std::string(program.os.end_of_input_keys()) + " ends it\r\n";
+      program.os.write_stderr(prompt.data(), prompt.size());
+    }
     return true;
   }
-  const std::string_view path(kept.text.data() + kept.next, kept.remaining - 1u);
   const std::uint16_t error = program.os.open_list(path);
   if (error != OS_OK) {
     RUN_ERROR(program, open_error_number(error));
@@ -64,6 +69,15 @@ std::string run_error_line(std::string_view shown, std::uint8_t number) {
          std::string(digits.data(), digits.size());
 }
 
+bool BatchLog::banner(std::string_view text) {
+  if (failed_) {
+    return false;
+  }
+  buffer_.assign(text);
+  buffer_.append("\r\n");
+  return write_buffer();
+}
+
 bool BatchLog::line(std::string_view text) {
   if (failed_) {
     return false;
@@ -73,6 +87,10 @@ bool BatchLog::line(std::string_view text) {
     buffer_.append(LINE_WIDTH - buffer_.size(), ' ');
   }
   buffer_.append("\r\n");
+  return write_buffer();
+}
+
+bool BatchLog::write_buffer() {
   // One request for the whole line; what a request leaves over goes again.
   std::size_t done = 0;
   while (done < buffer_.size()) {
@@ -86,32 +104,50 @@ bool BatchLog::line(std::string_view text) {
   return true;
 }
 
-std::string summary_line(const Tally& tally, bool dry_run, bool interrupted) {
-  std::string line = "Names: " + std::to_string(tally.names) + ", " +
-                     count_of(dry_run ? "would be renamed" : "renamed", tally.renamed) + ", " +
-                     count_of("not recognised", tally.not_recognised) + ", " +
-                     count_of("not changed", tally.not_changed) + ", " +
-                     count_of("run errors", tally.run_errors);
+std::vector<std::string> summary_lines(const Tally& tally, bool dry_run, bool interrupted) {
+  std::vector<std::string> counts = {
+      count_of("Names", tally.names),
+      count_of(dry_run ? "would be renamed" : "renamed", tally.renamed),
+      count_of("not recognised", tally.not_recognised),
+      count_of("not changed", tally.not_changed),
+      count_of("run errors", tally.run_errors),
+  };
   if (interrupted) {
-    line += ", " + count_of("left untouched", tally.untouched);
+    counts.push_back(count_of("left untouched", tally.untouched));
   }
-  return line;
+  std::vector<std::string> lines(1);
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    const std::string piece = counts[i] + (i + 1 < counts.size() ? "," : "");
+    std::string& line = lines.back();
+    if (!line.empty() && line.size() + 1 + piece.size() > LINE_WIDTH) {
+      lines.push_back(piece);
+    } else {
+      line += (line.empty() ? "" : " ") + piece;
+    }
+  }
+  return lines;
 }
 
 std::uint8_t finish_the_log(OsServices& os, BatchLog& log, const Tally& tally, bool dry_run,
                             bool interrupted) {
   os.enter_directory({});
-  log.line(summary_line(tally, dry_run, interrupted));
+  for (const std::string& line : summary_lines(tally, dry_run, interrupted)) {
+    log.line(line);
+  }
   if (interrupted) {
     return STATUS_INTERRUPTED;
   }
   return log.failed() || tally.run_errors > 0 ? STATUS_RUN_ERROR : STATUS_RENAMED;
 }
 
-Progress::Progress(OsServices& os) : os_(os), on_(os.stderr_is_terminal()) {
+Progress::Progress(OsServices& os, bool dry_run) : os_(os), on_(false), dry_run_(dry_run) {}
+
+void Progress::start() {
+  on_ = os_.stderr_is_terminal() && !os_.stdout_on_stderr_terminal();
   if (on_) {
-    list_size_ = os.list_size();
-    last_ms_ = os.clock_ms();
+    list_size_ = os_.list_size();
+    last_ms_ = os_.clock_ms();
+    width_ = os_.stderr_width();
   }
 }
 
@@ -124,11 +160,16 @@ void Progress::update(const Tally& tally, std::uint64_t list_bytes_read) {
     return;
   }
   last_ms_ = now;
-  std::string text = std::to_string(tally.names) + " done, " + std::to_string(tally.renamed) +
-                     " renamed, " + std::to_string(tally.not_recognised) + " not recognised, " +
-                     std::to_string(tally.run_errors) + " errors";
+  std::string text =
+      std::to_string(tally.names) + " done, " + std::to_string(tally.renamed) +
+      (dry_run_ ? " would be renamed, " : " renamed, ") + std::to_string(tally.not_recognised) +
+      " not recognised, " + std::to_string(tally.not_changed) + " not changed, " +
+      std::to_string(tally.run_errors) + (tally.run_errors == 1 ? " error" : " errors");
   if (list_size_ && *list_size_ > 0) {
     text += ", " + std::to_string(list_bytes_read * 100 / *list_size_) + "% of the list read";
+  }
+  if (width_ > 1 && text.size() > width_ - 1) {
+    text.resize(width_ - 1);
   }
   const std::size_t length = text.size();
   if (length < shown_) {

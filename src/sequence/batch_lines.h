@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/os_services.h"
 #include "run/data_area.h"
@@ -39,7 +40,8 @@ class DirectoryInHand {
 
 // Opens the list (standard input, or the file named after the option groups)
 // for a batch or an undo. Ends the program's run with the open's run error
-// when the named file cannot be opened.
+// when the named file cannot be opened. A list typed at a terminal gets one
+// line on standard error that says how to end it.
 bool open_the_list(Run& program);
 
 // A control character in a name would act on the terminal or break the log's
@@ -62,9 +64,13 @@ class BatchLog {
   explicit BatchLog(OsServices& os) : os_(os) {}
   // Writes the text padded to 79, then CR LF; false once any write failed.
   bool line(std::string_view text);
+  // The banner: its 51 characters as they stand, then CR LF.
+  bool banner(std::string_view text);
   bool failed() const { return failed_; }
 
  private:
+  bool write_buffer();
+
   OsServices& os_;
   std::string buffer_;
   bool failed_ = false;
@@ -81,8 +87,9 @@ struct Tally {
 
 // "Names: 12, renamed: 7, not recognised: 3, not changed: 1, run errors: 1",
 // with "would be renamed" in a dry run and the untouched names after an
-// interrupt.
-std::string summary_line(const Tally& tally, bool dry_run, bool interrupted);
+// interrupt; as two lines (or more) where one would pass 79 characters, each
+// but the last ending in its comma.
+std::vector<std::string> summary_lines(const Tally& tally, bool dry_run, bool interrupted);
 
 // The end of a batch or an undo: back to the directory the program started
 // in, the summary, and the status: 150 after an interrupt, 32 when a name had
@@ -92,15 +99,24 @@ std::uint8_t finish_the_log(OsServices& os, BatchLog& log, const Tally& tally, b
 
 // One line on standard error, rewritten in place at most ten times a second,
 // only when standard error is a terminal.
+//
+// It is not shown when standard output goes to the same terminal: the log's
+// own lines show the batch going on there, and the two would run into each
+// other. It is cut to one column less than the terminal is wide, so that it
+// never wraps and its clearing reaches all of it.
 class Progress {
  public:
-  explicit Progress(OsServices& os);
+  Progress(OsServices& os, bool dry_run);
+  // Once the list is open: its size, the terminal's width, the clock.
+  void start();
   void update(const Tally& tally, std::uint64_t list_bytes_read);
   void clear();
 
  private:
   OsServices& os_;
   bool on_;
+  bool dry_run_;
+  std::size_t width_ = 80;
   std::optional<std::uint64_t> list_size_;
   std::uint64_t last_ms_ = 0;
   std::size_t shown_ = 0;  // length of the line on the terminal

@@ -1,20 +1,58 @@
 #include "sequence/list_reader.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace queltrix {
 namespace {
 
 constexpr std::size_t BLOCK_SIZE = 64 * 1024;
+constexpr std::string_view UTF8_MARK = "\xEF\xBB\xBF";
+constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";  // U+FFFD
+
+void append_utf8(std::string& out, char32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+bool is_high_surrogate(char16_t unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool is_low_surrogate(char16_t unit) {
+  return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 
 }  // namespace
 
 ListReader::ListReader(OsServices& os, std::size_t limit)
-    : os_(os), limit_(limit), block_(new char[BLOCK_SIZE]) {}
+    : os_(os), limit_(limit), raw_(new char[BLOCK_SIZE]) {}
 
-bool ListReader::refill() {
-  if (at_end_ || failed_) {
+// Appends what the host gives to the raw bytes not yet decoded.
+bool ListReader::read_raw() {
+  if (raw_begin_ > 0) {
+    std::memmove(raw_.get(), raw_.get() + raw_begin_, raw_end_ - raw_begin_);
+    raw_end_ -= raw_begin_;
+    raw_begin_ = 0;
+  }
+  const ReadAnswer answer = os_.read_list(raw_.get() + raw_end_, BLOCK_SIZE - raw_end_);
+  if (answer.interrupted) {
+    interrupted_ = true;
     return false;
   }
-  const ReadAnswer answer = os_.read_list(block_.get(), BLOCK_SIZE);
   if (!answer.ok) {
     failed_ = true;
     return false;
@@ -23,35 +61,133 @@ bool ListReader::refill() {
     at_end_ = true;
     return false;
   }
-  begin_ = 0;
-  end_ = answer.count;
+  raw_end_ += answer.count;
   bytes_read_ += answer.count;
   return true;
+}
+
+// The first bytes tell the encoding: a UTF-8 mark, dropped; a UTF-16 mark of
+// either byte order; anything else is taken as bytes.
+void ListReader::take_mark() {
+  while (raw_end_ - raw_begin_ < UTF8_MARK.size() && read_raw()) {
+  }
+  const std::string_view start(raw_.get() + raw_begin_, raw_end_ - raw_begin_);
+  if (start.starts_with(UTF8_MARK)) {
+    raw_begin_ += UTF8_MARK.size();
+    encoding_ = Encoding::utf8;
+  } else if (start.starts_with("\xFF\xFE")) {
+    raw_begin_ += 2;
+    encoding_ = Encoding::utf16le;
+  } else if (start.starts_with("\xFE\xFF")) {
+    raw_begin_ += 2;
+    encoding_ = Encoding::utf16be;
+  } else {
+    encoding_ = Encoding::utf8;
+  }
+}
+
+// Whole units of the raw bytes to UTF-8; an odd byte waits for the next read,
+// a lone surrogate becomes U+FFFD (which no name rule takes).
+void ListReader::decode_utf16() {
+  const bool little = encoding_ == Encoding::utf16le;
+  while (raw_end_ - raw_begin_ >= 2) {
+    const auto first = static_cast<unsigned char>(raw_[raw_begin_]);
+    const auto second = static_cast<unsigned char>(raw_[raw_begin_ + 1]);
+    raw_begin_ += 2;
+    const auto unit = static_cast<char16_t>(little ? (second << 8 | first) : (first << 8 | second));
+    if (high_surrogate_ != 0) {
+      const char16_t high = high_surrogate_;
+      high_surrogate_ = 0;
+      if (is_low_surrogate(unit)) {
+        append_utf8(decoded_, 0x10000 + ((char32_t{high} - 0xD800) << 10) + (unit - 0xDC00));
+        continue;
+      }
+      decoded_ += REPLACEMENT;
+    }
+    if (is_high_surrogate(unit)) {
+      high_surrogate_ = unit;
+    } else if (is_low_surrogate(unit)) {
+      decoded_ += REPLACEMENT;
+    } else {
+      append_utf8(decoded_, unit);
+    }
+  }
+}
+
+bool ListReader::refill() {
+  if (at_end_ || failed_ || interrupted_) {
+    return false;
+  }
+  decoded_.clear();
+  begin_ = 0;
+  if (encoding_ == Encoding::undecided) {
+    take_mark();
+  }
+  while (decoded_.empty()) {
+    if (raw_begin_ == raw_end_ && !read_raw()) {
+      break;
+    }
+    if (encoding_ == Encoding::utf8) {
+      decoded_.assign(raw_.get() + raw_begin_, raw_end_ - raw_begin_);
+      raw_begin_ = raw_end_;
+    } else {
+      decode_utf16();
+      if (decoded_.empty() && !read_raw()) {
+        break;
+      }
+    }
+  }
+  if (decoded_.empty() && at_end_ && (high_surrogate_ != 0 || raw_begin_ != raw_end_)) {
+    decoded_ = REPLACEMENT;  // a unit cut short by the list's end
+    high_surrogate_ = 0;
+    raw_begin_ = raw_end_;
+  }
+  held_anything_ = held_anything_ || !decoded_.empty();
+  return !decoded_.empty();
 }
 
 ListEntry ListReader::next() {
   for (;;) {
     ListEntry entry;
     name_.clear();
+    bool carriage_return = false;  // the last byte taken was a CR, held back
     for (;;) {
-      if (begin_ == end_ && !refill()) {
+      if (begin_ == decoded_.size() && !refill()) {
         break;
       }
-      const char c = block_[begin_++];
-      if (c == '\n' || c == '\0') {
+      const char c = decoded_[begin_++];
+      // The first separator decides the list's form: after a NUL, LF and CR
+      // are bytes of a name like any other.
+      if (separator_ == Separator::undecided && (c == '\n' || c == '\0')) {
+        separator_ = c == '\0' ? Separator::nul : Separator::line_end;
+      }
+      if ((c == '\0' && separator_ == Separator::nul) ||
+          (c == '\n' && separator_ == Separator::line_end)) {
+        if (c == '\0' && carriage_return && name_.size() < limit_ + 1) {
+          name_.push_back('\r');  // held back before the list's form was known
+        }
         entry.ended_in_full = true;
         break;
       }
-      if (name_.size() < limit_ + 1) {  // one past the limit tells it is too long
+      if (carriage_return && name_.size() < limit_ + 1) {
+        name_.push_back('\r');
+      }
+      carriage_return = c == '\r' && separator_ != Separator::nul;
+      if (!carriage_return && name_.size() < limit_ + 1) {  // one past the limit: too long
         name_.push_back(c);
       }
+    }
+    // A CR is dropped only where an LF follows it.
+    if (carriage_return && !entry.ended_in_full && name_.size() < limit_ + 1) {
+      name_.push_back('\r');
     }
     if (failed_) {
       entry.kind = ListEntry::Kind::read_error;
       return entry;
     }
-    if (!name_.empty() && name_.back() == '\r' && name_.size() <= limit_) {
-      name_.pop_back();
+    if (interrupted_) {
+      entry.kind = ListEntry::Kind::interrupted;
+      return entry;
     }
     if (name_.size() > limit_) {
       name_.resize(limit_);

@@ -1,6 +1,8 @@
 // The names of a batch's list, or the lines of a log, read in blocks and
 // handed out one at a time, so that memory stays the same however long the
-// list is.
+// list is. A list is read as its writer wrote it: a UTF-8 mark is dropped,
+// UTF-16 after its mark is decoded to UTF-8, and its first separator tells
+// whether names end at LF (a CR before it dropped) or at NUL.
 #pragma once
 
 #include <cstdint>
@@ -14,11 +16,11 @@ namespace queltrix {
 
 // One name of the list, valid until the next is asked for.
 struct ListEntry {
-  enum class Kind { name, end, read_error };
+  enum class Kind { name, end, read_error, interrupted };
   Kind kind = Kind::end;
   std::string_view text;
   bool too_long = false;       // cut to the reader's limit
-  bool ended_in_full = false;  // ended at a line end or NUL, not at the list's end
+  bool ended_in_full = false;  // ended at its separator, not at the list's end
 };
 
 class ListReader {
@@ -26,22 +28,36 @@ class ListReader {
   // Names longer than the limit are cut to it and said to be too long.
   ListReader(OsServices& os, std::size_t limit);
 
-  // The next name: it ends at LF (a CR before it is dropped) or NUL; empty
-  // ones are skipped.
+  // The next name; empty ones are skipped.
   ListEntry next();
   std::uint64_t bytes_read() const { return bytes_read_; }
+  // Whether the list held anything but its mark.
+  bool held_anything() const { return held_anything_; }
 
  private:
+  enum class Encoding { undecided, utf8, utf16le, utf16be };
+  enum class Separator { undecided, line_end, nul };
+
   bool refill();
+  bool read_raw();
+  void take_mark();
+  void decode_utf16();
 
   OsServices& os_;
   std::size_t limit_;
-  std::unique_ptr<char[]> block_;
-  std::size_t begin_ = 0;
-  std::size_t end_ = 0;
+  std::unique_ptr<char[]> raw_;
+  std::size_t raw_begin_ = 0;
+  std::size_t raw_end_ = 0;
+  std::string decoded_;    // the bytes handed out, after the mark and decoding
+  std::size_t begin_ = 0;  // next byte of decoded_
+  char16_t high_surrogate_ = 0;
+  Encoding encoding_ = Encoding::undecided;
+  Separator separator_ = Separator::undecided;
   std::uint64_t bytes_read_ = 0;
   bool at_end_ = false;
   bool failed_ = false;
+  bool interrupted_ = false;
+  bool held_anything_ = false;
   std::string name_;
 };
 

@@ -8,7 +8,8 @@ namespace {
 
 void start_up(Run& run) {
   run.os.install_interrupt_handler();
-  CAPTURE_COMMAND_TEXT(run.os.command_text(), run.COMMAND_TEXT, run.options);
+  run.command_line = run.os.command_text();
+  CAPTURE_COMMAND_TEXT(run.command_line, run.COMMAND_TEXT, run.options);
   prepare_data_area(run.area);
 }
 

@@ -1,12 +1,16 @@
 #include "sequence/undo.h"
 
-#include <unordered_set>
+#include <new>
 #include <vector>
 
+#include "identify/name_rules.h"
+#include "identify/verdict.h"
+#include "rename/target_name.h"
 #include "run/console.h"
 #include "run/errors.h"
 #include "run/report_words.h"
 #include "sequence/batch_lines.h"
+#include "sequence/dry_run_names.h"
 #include "sequence/list_reader.h"
 
 namespace queltrix {
@@ -19,7 +23,8 @@ struct UndoState {
   BatchLog log;
   Tally tally;
   DirectoryInHand directory;
-  std::unordered_set<std::string> would_take;  // a dry run's names
+  DryRunNames dry_names;
+  bool out_of_memory = false;
 };
 
 // What became of one logged rename.
@@ -29,22 +34,102 @@ struct Undone {
   std::uint8_t error_number = 0;
 };
 
-// NEW back to OLD in their directory: only while NEW still names a file and
-// OLD is free, never replacing.
+// A name the batch would have taken: whole (no blank, within what the open
+// takes), and by the name rules a file's name, not a device's.
+bool batch_would_take(OsServices& os, std::string_view own_name) {
+  if (own_name.find(' ') != std::string_view::npos || own_name.size() > INFILE_NAME_LIMIT) {
+    return false;
+  }
+  return RESOLVE_NAME(own_name, os).kind == Resolution::Kind::open_name;
+}
+
+// NEW is the name the batch would have given OLD: OLD's base as the target
+// name builder cuts it and an extension a verdict can give.
+bool batch_would_give(std::string_view old_name, std::string_view new_name) {
+  const auto period = new_name.rfind('.');
+  if (period == std::string_view::npos || !verdict_extension(new_name.substr(period + 1))) {
+    return false;
+  }
+  DataArea area;
+  prepare_data_area(area);
+  move_chars(area.FILE_NAME, old_name);
+  move_chars(area.NEW_EXT, new_name.substr(period + 1));
+  return old_name.size() <= area.FILE_NAME.size() && build_target_name(area) &&
+         used_text(area.RENAME_BLOCK.NEW_NAME) == new_name;
+}
+
+// Where a dry run's earlier entries would have left the names of the
+// directory: NEW freed holds no file; NEW may hold a file still under
+// another name on disk; OLD may be taken or freed.
+struct DryRunView {
+  std::optional<std::uint32_t> directory;
+  std::string file_at;  // where NEW's file is on disk
+  bool new_freed = false;
+};
+
+DryRunView dry_run_view(UndoState& undo, std::string_view new_name) {
+  DryRunView view{std::nullopt, std::string(new_name)};
+  if (!undo.dry) {
+    return view;
+  }
+  const auto identity = undo.os.directory_identity();
+  if (!identity) {
+    return view;
+  }
+  view.directory = undo.dry_names.directory_number(*identity);
+  const auto looked = undo.dry_names.look(*view.directory, undo.os.name_key(new_name));
+  view.new_freed = looked.state == DryRunNames::State::freed;
+  if (looked.state == DryRunNames::State::holds) {
+    view.file_at.assign(looked.held);
+  }
+  return view;
+}
+
+bool old_name_taken(UndoState& undo, const DryRunView& view, std::string_view old_name) {
+  if (view.directory) {
+    switch (undo.dry_names.look(*view.directory, undo.os.name_key(old_name)).state) {
+      case DryRunNames::State::holds:
+        return true;
+      case DryRunNames::State::freed:
+        return false;
+      case DryRunNames::State::as_on_disk:
+        break;
+    }
+  }
+  return undo.os.name_taken(old_name);
+}
+
+// NEW back to OLD in their directory: only where a batch or its undo could
+// have made the rename, while NEW still names a regular file and OLD is free, never
+// replacing.
 Undone undo_rename(UndoState& undo, const LoggedRename& entry) {
   const ListedName next = split_listed_name(entry.new_name);
   const ListedName back = split_listed_name(entry.old_name);
+  // A batch's line gave OLD its format's extension; an undo's line gave such
+  // a name its old one back, and undoing it gives the extension again.
+  if (!batch_would_take(undo.os, next.own_name) || !batch_would_take(undo.os, back.own_name) ||
+      (!batch_would_give(back.own_name, next.own_name) &&
+       !batch_would_give(next.own_name, back.own_name))) {
+    return {Undone::Kind::run_error, ERROR_BAD_NAME};
+  }
   if (const std::uint16_t error = undo.directory.enter(next.directory); error != OS_OK) {
     return {Undone::Kind::run_error, open_error_number(error)};
   }
-  if (!undo.os.identity_of(next.own_name)) {
+  const DryRunView view = dry_run_view(undo, next.own_name);
+  if (view.new_freed) {
     return {Undone::Kind::run_error, ERROR_FILE_NOT_FOUND};
   }
-  const bool taken =
-      undo.os.name_taken(back.own_name) || (undo.dry && undo.would_take.contains(entry.old_name));
+  if (!undo.os.identity_of(view.file_at)) {
+    // Nothing but a regular file is renamed back: a directory, a FIFO or a
+    // device put under the name is not what the batch renamed.
+    return {Undone::Kind::run_error,
+            undo.os.name_taken(view.file_at) ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND};
+  }
+  const bool taken = old_name_taken(undo, view, back.own_name);
   if (!taken && (undo.dry || undo.os.rename(next.own_name, back.own_name, std::nullopt))) {
-    if (undo.dry) {
-      undo.would_take.insert(entry.old_name);
+    if (view.directory && !undo.dry_names.rename(*view.directory, undo.os.name_key(next.own_name),
+                                                 undo.os.name_key(back.own_name))) {
+      undo.out_of_memory = true;
     }
     return {Undone::Kind::renamed};
   }
@@ -87,19 +172,39 @@ std::string undo_line(const UndoState& undo, const LoggedRename& entry, const Un
   return said(words::NOT_CHANGED, words::WOULD_NOT_CHANGE) + "the rename was refused";
 }
 
+// Every line a batch writes fits: two names of the host's longest path, a
+// new name a few characters longer than its old one, and the words.
+std::size_t longest_line(OsServices& os) {
+  return 2 * (os.path_limit() + 16) + words::CHANGED_TO.size();
+}
+
+enum class LogRead { read, read_error, out_of_memory, interrupted };
+
 // The whole log, read before anything is undone. A last line without its
 // line end may have been cut by a killed run and is not taken.
-bool read_the_log(Run& program, std::vector<LoggedRename>& entries) {
-  ListReader reader(program.os, program.os.path_limit() * 2 + words::CHANGED_TO.size());
+LogRead read_the_log(Run& program, std::vector<LoggedRename>& entries, bool& held_anything) {
+  ListReader reader(program.os, longest_line(program.os));
   ListEntry line;
-  while ((line = reader.next()).kind == ListEntry::Kind::name) {
-    if (line.ended_in_full && !line.too_long) {
-      if (auto entry = logged_rename(line.text)) {
-        entries.push_back(std::move(*entry));
+  try {
+    while ((line = reader.next()).kind == ListEntry::Kind::name) {
+      if (line.ended_in_full && !line.too_long) {
+        if (auto entry = logged_rename(line.text)) {
+          entries.push_back(std::move(*entry));
+        }
       }
     }
+  } catch (const std::bad_alloc&) {
+    return LogRead::out_of_memory;
   }
-  return line.kind != ListEntry::Kind::read_error;
+  held_anything = reader.held_anything();
+  switch (line.kind) {
+    case ListEntry::Kind::read_error:
+      return LogRead::read_error;
+    case ListEntry::Kind::interrupted:
+      return LogRead::interrupted;
+    default:
+      return LogRead::read;
+  }
 }
 
 }  // namespace
@@ -126,11 +231,14 @@ std::optional<LoggedRename> logged_rename(std::string_view line) {
 }
 
 std::uint8_t run_undo(Run& program, const RunEffects& effects) {
-  DataArea& area = program.area;
-  if (!DISPLAY_LINE(program, area.BANNER.data(), area.BANNER.size())) {
-    return *program.ending;
-  }
   UndoState undo(program.os, effects.no_change);
+  // No rename is made that no log would record: the banner is the first line.
+  if (!undo.log.banner(as_text(program.area.BANNER))) {
+    return STATUS_RUN_ERROR;
+  }
+  if (program.os.take_interrupt_request()) {
+    return STATUS_INTERRUPTED;
+  }
   if (effects.list) {
     undo.log.line("The settings L and U do not go together: nothing was changed");
     return STATUS_RUN_ERROR;
@@ -138,10 +246,29 @@ std::uint8_t run_undo(Run& program, const RunEffects& effects) {
   if (!open_the_list(program)) {
     return *program.ending;
   }
+  if (program.os.list_is_standard_output()) {
+    undo.log.line("The log is the file this run writes to: nothing was changed");
+    return STATUS_RUN_ERROR;
+  }
   std::vector<LoggedRename> entries;
-  if (!read_the_log(program, entries)) {
-    RUN_ERROR(program, ERROR_OTHER);  // nothing undone from a log that was not read whole
-    return *program.ending;
+  bool held_anything = false;
+  switch (read_the_log(program, entries, held_anything)) {
+    case LogRead::read_error:
+      RUN_ERROR(program, ERROR_OTHER);  // nothing undone from a log that was not read whole
+      return *program.ending;
+    case LogRead::out_of_memory:
+      undo.log.line("Out of memory reading the log: nothing was changed");
+      return STATUS_RUN_ERROR;
+    case LogRead::interrupted:
+      program.os.take_interrupt_request();
+      return finish_the_log(program.os, undo.log, undo.tally, effects.no_change, true);
+    case LogRead::read:
+      break;
+  }
+  if (entries.empty() && held_anything) {
+    undo.log.line("No line of the log records a rename: nothing was changed");
+    finish_the_log(program.os, undo.log, undo.tally, effects.no_change, false);
+    return STATUS_RUN_ERROR;
   }
   // Last entry first.
   bool interrupted = false;
@@ -149,7 +276,7 @@ std::uint8_t run_undo(Run& program, const RunEffects& effects) {
     ++undo.tally.names;
     const Undone undone = undo_rename(undo, *entry);
     count(undo.tally, undone);
-    if (!undo.log.line(undo_line(undo, *entry, undone))) {
+    if (!undo.log.line(undo_line(undo, *entry, undone)) || undo.out_of_memory) {
       break;
     }
     if (program.os.take_interrupt_request()) {
@@ -159,7 +286,12 @@ std::uint8_t run_undo(Run& program, const RunEffects& effects) {
       break;
     }
   }
-  return finish_the_log(program.os, undo.log, undo.tally, effects.no_change, interrupted);
+  if (undo.out_of_memory) {
+    undo.log.line("Out of memory: the undo stops here");
+  }
+  const std::uint8_t status =
+      finish_the_log(program.os, undo.log, undo.tally, effects.no_change, interrupted);
+  return undo.out_of_memory ? STATUS_RUN_ERROR : status;
 }
 
 }  // namespace queltrix

@@ -54,9 +54,11 @@ TEST(WindowsCommandLine, UnitsBeyondAsciiNeverBecomeAscii) {
   EXPECT_EQ(text_of(u"q \xd83d\xde00"), " \xff\xff") << "each half of a pair is a unit";
 }
 
-TEST(WindowsCommandLine, At127Characters) {
+// The whole line arrives: a run keeps 127 characters of it, a batch takes
+// its list's path from it uncut.
+TEST(WindowsCommandLine, TheWholeLineArrives) {
   const std::u16string line = u"q " + std::u16string(200, u'A');
-  EXPECT_EQ(text_of(line), " " + std::string(126, 'A'));
+  EXPECT_EQ(text_of(line), " " + std::string(200, 'A'));
 }
 
 TEST(WindowsDeviceNames, LastComponentsWindowsOpensAsDevices) {

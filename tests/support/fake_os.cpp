@@ -141,10 +141,18 @@ ReadAnswer FakeOs::read_list(char* into, std::size_t room) {
   if (list_read_fails_at && stdin_position_ >= *list_read_fails_at) {
     return {};
   }
+  if (list_interrupted_at && stdin_position_ >= *list_interrupted_at) {
+    list_interrupted_at.reset();
+    interrupt_pending = true;
+    return {false, 0, true};
+  }
   // Short reads, as a pipe gives them.
   std::size_t got = std::min({room, list.size() - stdin_position_, list_block});
   if (list_read_fails_at) {
     got = std::min(got, *list_read_fails_at - stdin_position_);
+  }
+  if (list_interrupted_at) {
+    got = std::min(got, *list_interrupted_at - stdin_position_);
   }
   std::memcpy(into, list.data() + stdin_position_, got);
   stdin_position_ += got;
@@ -153,6 +161,30 @@ ReadAnswer FakeOs::read_list(char* into, std::size_t room) {
 
 std::optional<std::uint64_t> FakeOs::list_size() {
   return list_named_ ? std::optional<std::uint64_t>(list_.size()) : std::nullopt;
+}
+
+bool FakeOs::list_is_standard_output() {
+  return list_is_stdout;
+}
+
+bool FakeOs::list_is_terminal() {
+  return list_terminal && !list_named_;
+}
+
+std::string_view FakeOs::end_of_input_keys() {
+  return "Ctrl-D";
+}
+
+std::optional<FileIdentity> FakeOs::directory_identity() {
+  return identity("directory:" + normal_path(directory_));
+}
+
+std::string FakeOs::name_key(std::string_view own_name) {
+  std::string key(own_name);
+  if (!names_have_case) {
+    std::transform(key.begin(), key.end(), key.begin(), upper_case);
+  }
+  return key;
 }
 
 std::uint16_t FakeOs::enter_directory(std::string_view path) {
@@ -182,6 +214,14 @@ std::size_t FakeOs::path_limit() {
 
 bool FakeOs::stderr_is_terminal() {
   return stderr_terminal;
+}
+
+std::size_t FakeOs::stderr_width() {
+  return terminal_width;
+}
+
+bool FakeOs::stdout_on_stderr_terminal() {
+  return stdout_terminal;
 }
 
 void FakeOs::write_stderr(const char* bytes, std::size_t count) {

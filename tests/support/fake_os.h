@@ -77,6 +77,12 @@ class FakeOs final : public OsServices {
   std::set<std::string> unsearchable;             // directories that cannot be entered
   std::size_t limit_of_paths = 4095;
   bool stderr_terminal = false;
+  std::size_t terminal_width = 80;
+  bool stdout_terminal = false;  // standard output on the terminal standard error shows
+  bool list_terminal = false;    // the list is typed at a terminal
+  bool list_is_stdout = false;   // the list is the file standard output writes to
+  bool names_have_case = true;   // else names compare as Windows compares them
+  std::optional<std::size_t> list_interrupted_at;  // the interrupt key ends the wait here
   std::uint64_t now_ms = 0;
   std::uint64_t clock_step_ms = 0;  // the clock moves on by this at every look
 
@@ -100,9 +106,16 @@ class FakeOs final : public OsServices {
   std::uint16_t open_list(std::string_view path) override;
   ReadAnswer read_list(char* into, std::size_t room) override;
   std::optional<std::uint64_t> list_size() override;
+  bool list_is_standard_output() override;
+  bool list_is_terminal() override;
+  std::string_view end_of_input_keys() override;
   std::uint16_t enter_directory(std::string_view path) override;
   std::size_t path_limit() override;
+  std::optional<FileIdentity> directory_identity() override;
+  std::string name_key(std::string_view own_name) override;
   bool stderr_is_terminal() override;
+  std::size_t stderr_width() override;
+  bool stdout_on_stderr_terminal() override;
   void write_stderr(const char* bytes, std::size_t count) override;
   std::uint64_t clock_ms() override;
   std::uint8_t current_drive() override;
