@@ -218,6 +218,37 @@ TEST(RenameFile, ComparesTheFileItselfNotItsName) {
   }
 }
 
+// Where the host's rename checks the file read on its own handle (Windows),
+// the name is not looked at a second time just before; a dry run, which
+// renames nothing, still looks.
+TEST(RenameFile, AHostWhoseRenameChecksTheFileReadIsNotAskedTwice) {
+  WholeRun real;
+  real.os.rename_checks = true;
+  real.os.files["FOO.BAR"] = GIF_CONTENT;
+  real.start("FOO.BAR");
+  EXPECT_EQ(real.status, STATUS_RENAMED);
+  EXPECT_EQ(real.os.count(Call::identity_of), 0u);
+
+  WholeRun swapped;
+  swapped.os.rename_checks = true;
+  swapped.os.files["FOO.BAR"] = GIF_CONTENT;
+  swapped.os.on_request = [](FakeOs& os, const testing::Request& request) {
+    if (request.call == Call::close) {
+      os.replace_file("FOO.BAR", "swapped in");
+    }
+  };
+  swapped.start("FOO.BAR");
+  EXPECT_EQ(swapped.status, STATUS_RENAME_REFUSED);
+  EXPECT_EQ(swapped.os.files["FOO.BAR"], "swapped in");
+  EXPECT_FALSE(swapped.os.files.contains("FOO.GIF"));
+
+  WholeRun dry;
+  dry.os.rename_checks = true;
+  dry.os.files["FOO.BAR"] = GIF_CONTENT;
+  dry.start("(+N) FOO.BAR");
+  EXPECT_EQ(dry.os.count(Call::identity_of), 1u);
+}
+
 TEST(RenameFile, NameThatDoesNotFitIsRefusedWithoutARequest) {
   WholeRun r;
   r.os.files["/A/B/CDEFGHIJ"] = GIF_CONTENT;

@@ -156,6 +156,8 @@ class OsServices {
   // renames by name leaves that check to the rename stage's look just before.
   virtual bool rename(std::string_view current, std::string_view next,
                       const std::optional<FileIdentity>& file_read) = 0;
+  // Whether this side's rename makes that check itself.
+  virtual bool rename_checks_the_file_read() = 0;
 
   // The interrupt key only records a request from here on.
   virtual void install_interrupt_handler() = 0;

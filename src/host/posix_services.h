@@ -39,6 +39,7 @@ class PosixServices final : public OsServices {
   bool name_taken(std::string_view written) override;
   bool rename(std::string_view current, std::string_view next,
               const std::optional<FileIdentity>& file_read) override;
+  bool rename_checks_the_file_read() override { return false; }
   void install_interrupt_handler() override;
   void restore_interrupt_key() override;
   bool take_interrupt_request() override;

@@ -12,9 +12,16 @@ namespace {
 // 16, a device is read without any file, and another file may have taken the
 // name since the read: only a current name that reaches the very file that
 // was read may be renamed.
-bool names_examined_file(Run& run) {
+//
+// A host whose rename checks that on the very handle it renames through is
+// not asked a second time just before (each look costs a file id query); a
+// dry run renames nothing and always looks.
+bool names_examined_file(Run& run, When when) {
   if (!run.examined) {
     return false;
+  }
+  if (when == When::rename_follows && run.os.rename_checks_the_file_read()) {
+    return true;
   }
   const auto current = run.os.identity_of(used_text(run.area.RENAME_BLOCK.OLD_NAME));
   return current && *current == run.examined->identity;
@@ -61,11 +68,11 @@ std::string_view refusal_words(RenameRefusal refusal) {
   return {};
 }
 
-RenameRefusal decide_rename(Run& run) {
+RenameRefusal decide_rename(Run& run, When when) {
   if (!build_target_name(run.area)) {
     return RenameRefusal::does_not_fit;
   }
-  if (!names_examined_file(run)) {
+  if (!names_examined_file(run, when)) {
     return RenameRefusal::not_the_file_read;
   }
   return RenameRefusal::none;
@@ -73,7 +80,7 @@ RenameRefusal decide_rename(Run& run) {
 
 RenameRefusal RENAME_FILE(Run& run) {
   DataArea& area = run.area;
-  const RenameRefusal refusal = decide_rename(run);
+  const RenameRefusal refusal = decide_rename(run, When::rename_follows);
   if (refusal != RenameRefusal::none) {
     area.RENAME_RESULT = RENAME_REFUSED;
     return refusal;
@@ -89,7 +96,7 @@ RenameRefusal RENAME_FILE(Run& run) {
 
 RenameRefusal report_dry_run(Run& run) {
   DataArea& area = run.area;
-  RenameRefusal refusal = decide_rename(run);
+  RenameRefusal refusal = decide_rename(run, When::dry_run);
   if (refusal == RenameRefusal::none && run.os.name_taken(used_text(area.RENAME_BLOCK.NEW_NAME))) {
     refusal = RenameRefusal::name_taken;
   }

@@ -21,7 +21,8 @@ std::string_view refusal_words(RenameRefusal refusal);
 
 // The decision: builds RENAME_BLOCK and says whether the rename may be asked
 // for. It changes nothing outside the data area.
-RenameRefusal decide_rename(Run& run);
+enum class When { rename_follows, dry_run };
+RenameRefusal decide_rename(Run& run, When when);
 
 // Builds the names, asks for the rename and, when it was done, writes the
 // report (a run on its own). The rename is asked for only when the current

@@ -77,7 +77,9 @@ class RealSide final : public Side {
   }
   OsServices& os() override { return *services_; }
   bool files_can_bear_device_names() const override { return host_files_can_bear_device_names(); }
-  bool rename_checks_the_file_read() const override { return host_rename_checks_the_file_read(); }
+  bool rename_checks_the_file_read() const override {
+    return services_->rename_checks_the_file_read();
+  }
   // Written beside and moved over the name, so the old file is still there
   // when the new one is made and cannot lend it its index.
   void replace_file(const std::string& name, const std::string& content) override {

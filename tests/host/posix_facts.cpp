@@ -6,8 +6,4 @@ bool host_files_can_bear_device_names() {
   return true;
 }
 
-bool host_rename_checks_the_file_read() {
-  return false;
-}
-
 }  // namespace queltrix

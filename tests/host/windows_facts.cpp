@@ -6,8 +6,4 @@ bool host_files_can_bear_device_names() {
   return false;
 }
 
-bool host_rename_checks_the_file_read() {
-  return true;
-}
-
 }  // namespace queltrix

@@ -82,6 +82,7 @@ class FakeOs final : public OsServices {
   bool list_terminal = false;    // the list is typed at a terminal
   bool list_is_stdout = false;   // the list is the file standard output writes to
   bool names_have_case = true;   // else names compare as Windows compares them
+  bool rename_checks = false;    // the rename checks the file read itself, as on Windows
   std::optional<std::size_t> list_interrupted_at;  // the interrupt key ends the wait here
   std::uint64_t now_ms = 0;
   std::uint64_t clock_step_ms = 0;  // the clock moves on by this at every look
@@ -130,6 +131,7 @@ class FakeOs final : public OsServices {
   bool name_taken(std::string_view written) override;
   bool rename(std::string_view current, std::string_view next,
               const std::optional<FileIdentity>& file_read) override;
+  bool rename_checks_the_file_read() override { return rename_checks; }
   void install_interrupt_handler() override;
   void restore_interrupt_key() override;
   bool take_interrupt_request() override;
