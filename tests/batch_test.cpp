@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "sequence/list_reader.h"
 #include "sequence/program.h"
 #include "sequence/undo.h"
 #include "support/fake_os.h"
@@ -36,6 +37,40 @@ struct Batch : ::testing::Test {
   }
   std::vector<std::string> lines() const { return lines_of(os.stdout_bytes); }
 };
+
+// The names a list holds, as its writer meant them, read in the double's
+// short reads (seven bytes at a time: units and marks split across reads).
+TEST(ListReader, NamesAsTheirWriterMeantThem) {
+  const std::string le = "\xFF\xFE";
+  const std::string be = "\xFE\xFF";
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      {"A\r\nB\n\n\nC", {"A", "B", "C"}},
+      {"A\rB\nC\r", {"A\rB", "C\r"}},     // a CR only before LF
+      {"X\nY\0Z\r\0"s, {"X\nY", "Z\r"}},  // NUL-ended: LF and CR are name bytes
+      {"A\nB\0C\n"s, {"A\nB", "C\n"}},
+      {"\xEF\xBB\xBF"
+       "A.DAT\r\n",
+       {"A.DAT"}},
+      {le + "A\0\r\0\n\0B\0"s, {"A", "B"}},
+      {be + "\0\xE9\0\n"s, {"\xC3\xA9"}},
+      {le + "\x3D\xD8\x00\xDE\n\0"s, {"\xF0\x9F\x98\x80"}},  // a surrogate pair
+      {le + "\x3D\xD8"
+            "A\0"s,
+       {"\xEF\xBF\xBD"
+        "A"}},                            // a lone surrogate
+      {le + "A\0B"s, {"A\xEF\xBF\xBD"}},  // an odd last byte
+  };
+  for (const auto& [bytes, names] : cases) {
+    FakeOs os;
+    os.stdin_bytes = bytes;
+    ListReader reader(os, 100);
+    std::vector<std::string> got;
+    for (ListEntry entry; (entry = reader.next()).kind == ListEntry::Kind::name;) {
+      got.emplace_back(entry.text);
+    }
+    EXPECT_EQ(got, names) << ::testing::PrintToString(bytes);
+  }
+}
 
 TEST_F(Batch, OneLinePerNameThenTheSummary) {
   os.files = {{"FOUND.000/FILE0001.CHK", GIF},

@@ -33,6 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+using namespace std::string_view_literals;
 using queltrix::testing::lines_of;
 using queltrix::testing::Padding;
 using queltrix::testing::Unended;
@@ -1234,6 +1235,285 @@ TEST_F(Batch, TheLogFailingStopsTheBatchBeforeTheNextRename) {
   // The banner is the log's first line: when it cannot be written, no rename
   // is made, for no log would record it.
   EXPECT_EQ(files(), (std::map<std::string, std::string>{{"A.DAT", GIF}, {"B.DAT", GIF}}));
+}
+
+// ---- what a batch is given as users' tools make it --------------------------
+
+const std::string ZIP = "PK\x03\x04" + std::string(96, '\x02');
+
+// The lines of a batch or an undo, padding and the banner dropped.
+std::vector<std::string> log_lines(const Outcome& o) {
+  auto lines = lines_of(o.out, Padding::dropped, Unended::kept);
+  if (!lines.empty() && lines.front() + "\r\n" == BANNER) {
+    lines.erase(lines.begin());
+  }
+  return lines;
+}
+
+// A listed name is one file: a line whose name the run would cut, or that
+// carries a byte no name holds, names no file, and nothing is touched; a NUL
+// list keeps every byte but the NUL.
+TEST_F(Batch, AListedNameIsTheWholeNameOrNone) {
+  struct Case {
+    std::string list;
+    std::string line;  // the batch's line for the one name
+  };
+  const Case cases[] = {
+      {"download (1)\n", "download (1): Run time error number: 004"},
+      {"FILE 1.CHK\r\n", "FILE 1.CHK: Run time error number: 004"},
+      {"BAR.CHK \n", "BAR.CHK : Run time error number: 004"},
+      {"FOO.CHK old copy\n", "FOO.CHK old copy: Run time error number: 004"},
+      {"recovered/X\nFILE0001.CHK"s + '\0', "recovered/X?FILE0001.CHK: Run time error number: 004"},
+      {"B.CHK\r"s + '\0', "B.CHK?: Run time error number: 004"},
+      {"LONGER.NAME.CHK\n", "LONGER.NAME.CHK: Run time error number: 004"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const char* name :
+         {"download", "FILE", "BAR.CHK", "FOO.CHK", "FILE0001.CHK", "B.CHK", "LONGER.NA"}) {
+      write_file(name, ZIP);
+    }
+    const auto before = files();
+    const Outcome o = run({"(+L)"}, c.list);
+    EXPECT_EQ(o.status, 32) << c.line;
+    ASSERT_EQ(log_lines(o).size(), 2u) << c.line;
+    EXPECT_EQ(log_lines(o)[0], c.line);
+    EXPECT_EQ(files(), before) << c.line;
+  }
+}
+
+// The list's own path is taken whole: cut to the command text's 127
+// characters, this one would name another list beside it.
+TEST_F(Batch, TheListsPathIsNeverCut) {
+  const std::string folder(110, 'd');
+  write_file(folder + "/names.list.old", "A.DAT\n");
+  write_file(folder + "/names.list", "B.DAT\n");
+  write_file("A.DAT", GIF);
+  write_file("B.DAT", GIF);
+  const std::string path = folder + "/names.list.old";
+  ASSERT_GT(path.size() + 6, 127u);
+  const Outcome o = run({"(+L)", path});
+  EXPECT_EQ(o.status, 0) << o.out;
+  EXPECT_EQ(log_lines(o)[0], "A.DAT changed to A.GIF");
+  EXPECT_EQ(read_file("A.GIF"), GIF);
+  EXPECT_EQ(read_file("B.DAT"), GIF);
+}
+
+// An undo renames back only what a batch or its undo could have renamed:
+// a regular file under its format's extension, both names a batch takes.
+TEST_F(Batch, TheUndoTakesBackOnlyWhatABatchDid) {
+  write_file("thesis.bak", "chapter one");
+  write_file("D.GIF/inside", "a directory's file");
+  std::string log = BANNER;
+  log += "thesis.tex changed to thesis.bak\r\n";
+  log += "D.DAT changed to D.GIF\r\n";
+  if (!windows_host()) {
+    ASSERT_EQ(::mkfifo((dir / "P.GIF").c_str(), 0644), 0);
+    log += "P.DAT changed to P.GIF\r\n";
+  }
+  const Outcome o = run({"(+U)"}, log);
+  EXPECT_EQ(o.status, 32);
+  std::vector<std::string> expected;
+  if (!windows_host()) {
+    expected.push_back("P.GIF: Run time error number: 065");
+  }
+  expected.push_back("D.GIF: Run time error number: 065");
+  expected.push_back("thesis.bak: Run time error number: 004");
+  const auto lines = log_lines(o);
+  ASSERT_GE(lines.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + expected.size()), expected);
+  EXPECT_EQ(read_file("thesis.bak"), "chapter one");
+  EXPECT_TRUE(fs::is_directory(dir / "D.GIF"));
+  EXPECT_FALSE(fs::exists(dir / "thesis.tex"));
+  EXPECT_FALSE(fs::exists(dir / "D.DAT"));
+}
+
+// Lists and logs as other tools write them: a UTF-8 mark without a banner,
+// and UTF-16 of either byte order after its mark (made by iconv).
+TEST_F(Batch, ListsAndLogsInTheEncodingsWindowsWrites) {
+  ONLY_ON_POSIX("iconv makes the encodings");
+  const auto encoded = [&](const std::string& text, const char* encoding) {
+    write_file("text.utf8", "\xEF\xBB\xBF" + text);
+    const std::string command = "iconv -f UTF-8 -t "s + encoding + " < '" +
+                                (dir / "text.utf8").string() + "' > '" +
+                                (dir / "text.enc").string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    const std::string bytes = read_file("text.enc");
+    fs::remove(dir / "text.utf8");
+    fs::remove(dir / "text.enc");
+    return bytes;
+  };
+  for (const char* encoding : {"UTF-8", "UTF-16LE", "UTF-16BE"}) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    write_file("A.DAT", GIF);
+    write_file("B.DAT", ZIP);
+    const Outcome batch = run({"(+L)"}, encoded("A.DAT\r\nB.DAT\r\n", encoding));
+    EXPECT_EQ(batch.status, 0) << encoding << batch.out;
+    EXPECT_EQ(files(), (std::map<std::string, std::string>{{"A.GIF", GIF}, {"B.ZIP", ZIP}}))
+        << encoding;
+    // The log as PowerShell would keep it, without its banner.
+    const std::string log = "A.DAT changed to A.GIF\r\nB.DAT changed to B.ZIP\r\n";
+    const Outcome undo = run({"(+U)"}, encoded(log, encoding));
+    EXPECT_EQ(undo.status, 0) << encoding << undo.out;
+    EXPECT_EQ(files(), (std::map<std::string, std::string>{{"A.DAT", GIF}, {"B.DAT", ZIP}}))
+        << encoding;
+  }
+  // A name that is not ASCII once decoded is refused as any such name is.
+  const Outcome o = run({"(+L)"}, encoded("caf\xC3\xA9.DAT\n", "UTF-16LE"));
+  EXPECT_EQ(log_lines(o)[0], "caf\xC3\xA9.DAT: Run time error number: 004");
+}
+
+// A log that records no rename is not a success.
+TEST_F(Batch, ALogWithoutARenamedLineSaysSo) {
+  write_file("A.GIF", GIF);
+  const Outcome o = run({"(+U)"}, BANNER + "A.DAT would change to A.GIF\r\n" +
+                                      "Names: 1, would be renamed: 1, not recognised: 0,\r\n");
+  EXPECT_EQ(o.status, 32);
+  EXPECT_EQ(log_lines(o)[0], "No line of the log records a rename: nothing was changed");
+  EXPECT_EQ(read_file("A.GIF"), GIF);
+  const Outcome empty = run({"(+U)"}, "");
+  EXPECT_EQ(empty.status, 0);
+}
+
+// No rename without its line: a log that cannot take its banner gets no
+// rename at all, and a list that is the log itself is refused.
+TEST_F(Batch, NoRenameThatNoLogRecords) {
+  ONLY_ON_POSIX("/dev/full");
+  write_file("A.DAT", GIF);
+  write_file("names", "A.DAT\n");
+  const auto run_into = [&](const std::vector<std::string>& args, const std::string& out_path,
+                            int flags) {
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out = ::open(out_path.c_str(), flags, 0644);
+    const int status = wait_for(spawn(args, in, out));
+    ::close(in);
+    ::close(out);
+    return status;
+  };
+  for (const char* mode : {"(+L)", "(+U)"}) {
+    EXPECT_EQ(run_into({mode, "names"}, "/dev/full", O_WRONLY), 32) << mode;
+    EXPECT_EQ(read_file("A.DAT"), GIF) << mode;
+  }
+  // L typed for U: the list is the log this run appends to.
+  const std::string logged = BANNER + "A.DAT changed to A.GIF\r\n";
+  write_file("batch.log", logged);
+  EXPECT_EQ(run_into({"(+L)", "batch.log"}, (dir / "batch.log").string(), O_WRONLY | O_APPEND), 32);
+  const std::string refusal = "The list is the file this run writes to: nothing was changed";
+  EXPECT_EQ(read_file("batch.log"),
+            logged + BANNER + refusal + std::string(79 - refusal.size(), ' ') + "\r\n");
+  EXPECT_EQ(read_file("A.DAT"), GIF);
+}
+
+// A list on a pipe its producer left non-blocking is waited on.
+TEST_F(Batch, ANonBlockingPipeIsWaitedOn) {
+  ONLY_ON_POSIX("a non-blocking pipe");
+  write_file("A.DAT", GIF);
+  write_file("B.DAT", GIF);
+  int in[2], out[2];
+  ASSERT_EQ(::pipe(in), 0);
+  ASSERT_EQ(::pipe(out), 0);
+  ASSERT_EQ(::fcntl(in[0], F_SETFL, O_NONBLOCK), 0);
+  const pid_t pid = spawn({"(+L)"}, in[0], out[1]);
+  ::close(in[0]);
+  ::close(out[1]);
+  ASSERT_EQ(::write(in[1], "A.DAT\n", 6), 6);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_EQ(::write(in[1], "B.DAT\n", 6), 6);
+  ::close(in[1]);
+  const std::string seen = drain(out[0]);
+  ::close(out[0]);
+  EXPECT_EQ(wait_for(pid), 0) << seen;
+  EXPECT_EQ(read_file("A.GIF"), GIF);
+  EXPECT_EQ(read_file("B.GIF"), GIF);
+}
+
+// A dry run predicts the real run, status included, for lists whose entries
+// meet each other's names.
+TEST_F(Batch, ADryRunFollowsWhatItsEarlierEntriesWouldDo) {
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> tree;
+    std::vector<std::string> args;
+    std::string input;
+  };
+  const std::vector<Case> cases = {
+      {"a name listed twice", {{"A.DAT", GIF}}, {"(+L)"}, "A.DAT\nA.DAT\n"},
+      {"a name listed after its own rename", {{"A.DAT", GIF}}, {"(+L)"}, "A.DAT\nA.GIF\n"},
+      {"one directory spelled two ways",
+       {{"D/X.DAT", GIF}, {"D/X.BIN", GIF}},
+       {"(+L)"},
+       "D/X.DAT\n./D/X.BIN\n"},
+      {"a name freed by an earlier entry",
+       {{"A.GIF", ZIP}, {"A.DAT", GIF}},
+       {"(+L)"},
+       "A.GIF\nA.DAT\n"},
+      {"an undo log with a line twice",
+       {{"A.GIF", GIF}},
+       {"(+U)"},
+       "A.DAT changed to A.GIF\r\nA.DAT changed to A.GIF\r\n"},
+      {"an undo log with a chain",
+       {{"B.ZIP", GIF}},
+       {"(+U)"},
+       "A.DAT changed to A.GIF\r\nA.GIF changed to A.ZIP\r\n"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir);
+    for (const auto& [name, content] : c.tree) {
+      write_file(name, content);
+    }
+    std::vector<std::string> dry_args = c.args;
+    dry_args[0].insert(dry_args[0].size() - 1, "+N");
+    const Outcome dry = run(dry_args, c.input);
+    EXPECT_EQ(files(), c.tree) << c.what;
+    const Outcome real = run(c.args, c.input);
+    EXPECT_EQ(dry.status, real.status) << c.what;
+    std::string predicted = dry.out;
+    for (const auto& [would, did] :
+         std::vector<std::pair<std::string, std::string>>{{" would change to ", " changed to "},
+                                                          {" would not change: ", " not changed: "},
+                                                          {"would be renamed: ", "renamed: "}}) {
+      for (std::size_t at; (at = predicted.find(would)) != std::string::npos;) {
+        predicted.replace(at, would.size(), did);
+      }
+    }
+    auto predicted_lines = log_lines({predicted, dry.status});
+    auto real_lines = log_lines(real);
+    predicted_lines.resize(predicted_lines.size() - 1);  // the summaries' widths differ
+    real_lines.resize(real_lines.size() - 1);
+    EXPECT_EQ(predicted_lines, real_lines) << c.what;
+  }
+}
+
+// The reasons a batch gives: a hard link of the file under the new name is
+// another name, not the file's own.
+TEST_F(Batch, AHardLinkUnderTheNewNameExists) {
+  ONLY_ON_POSIX("a hard link");
+  write_file("X.DAT", GIF);
+  fs::create_hard_link(dir / "X.DAT", dir / "X.GIF");
+  write_file("Y.GIF", GIF);
+  const Outcome o = run({"(+L)"}, "X.DAT\nY.GIF\n");
+  EXPECT_EQ(log_lines(o)[0], "X.DAT not changed: X.GIF exists");
+  EXPECT_EQ(log_lines(o)[1], "Y.GIF not changed: it already has its extension");
+}
+
+// A name of the host's longest length is taken with every line end.
+TEST_F(Batch, TheLongestNameIsTakenWithCrLf) {
+  ONLY_ON_POSIX("PATH_MAX of this host");
+  std::string path;
+  while (path.size() + 200 < 4095 - 13) {
+    path += std::string(199, 'p') + "/";
+  }
+  path += std::string(4095 - 13 - path.size(), 'q') + "/A.DAT";
+  path.resize(4095);
+  const std::string name = path.substr(0, path.rfind('/') + 1) + "A.DAT";
+  for (const std::string_view end : {"\n"sv, "\r\n"sv, "\0"sv}) {
+    const Outcome o = run({"(+L)"}, name + std::string(end));
+    const auto lines = log_lines(o);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].find("Run time error number: 004"), std::string::npos) << lines[0];
+  }
 }
 
 }  // namespace

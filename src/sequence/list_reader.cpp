@@ -143,6 +143,16 @@ bool ListReader::refill() {
     raw_begin_ = raw_end_;
   }
   held_anything_ = held_anything_ || !decoded_.empty();
+  // The list's form: NUL-ended when the bytes in hand hold a NUL anywhere
+  // (a first name may hold an LF before the first NUL), else ended at LF
+  // once one is seen.
+  if (separator_ == Separator::undecided) {
+    if (decoded_.find('\0') != std::string::npos) {
+      separator_ = Separator::nul;
+    } else if (decoded_.find('\n') != std::string::npos) {
+      separator_ = Separator::line_end;
+    }
+  }
   return !decoded_.empty();
 }
 
@@ -156,11 +166,7 @@ ListEntry ListReader::next() {
         break;
       }
       const char c = decoded_[begin_++];
-      // The first separator decides the list's form: after a NUL, LF and CR
-      // are bytes of a name like any other.
-      if (separator_ == Separator::undecided && (c == '\n' || c == '\0')) {
-        separator_ = c == '\0' ? Separator::nul : Separator::line_end;
-      }
+      // In a NUL-ended list, LF and CR are bytes of a name like any other.
       if ((c == '\0' && separator_ == Separator::nul) ||
           (c == '\n' && separator_ == Separator::line_end)) {
         if (c == '\0' && carriage_return && name_.size() < limit_ + 1) {

@@ -1,8 +1,9 @@
 // The names of a batch's list, or the lines of a log, read in blocks and
 // handed out one at a time, so that memory stays the same however long the
 // list is. A list is read as its writer wrote it: a UTF-8 mark is dropped,
-// UTF-16 after its mark is decoded to UTF-8, and its first separator tells
-// whether names end at LF (a CR before it dropped) or at NUL.
+// UTF-16 after its mark is decoded to UTF-8. Names end at NUL when the first
+// bytes that arrive hold a NUL (as find -print0 writes them), else at LF, a
+// CR before it dropped.
 #pragma once
 
 #include <cstdint>
