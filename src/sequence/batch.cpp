@@ -52,7 +52,7 @@ std::optional<std::uint32_t> dry_run_directory(BatchState& batch) {
   if (!batch.effects.no_change) {
     return std::nullopt;
   }
-  const auto identity = batch.os.directory_identity();
+  const auto identity = batch.directory.identity();
   return identity ? std::optional(batch.dry_names.directory_number(*identity)) : std::nullopt;
 }
 

@@ -21,8 +21,16 @@ std::uint16_t DirectoryInHand::enter(std::string_view directory) {
   if (directory != directory_) {
     directory_.assign(directory);
     error_ = os_.enter_directory(directory);
+    identity_.reset();
   }
   return error_;
+}
+
+std::optional<FileIdentity> DirectoryInHand::identity() {
+  if (!identity_) {
+    identity_ = os_.directory_identity();
+  }
+  return *identity_;
 }
 
 ListedName split_listed_name(std::string_view name) {

@@ -31,11 +31,14 @@ class DirectoryInHand {
   explicit DirectoryInHand(OsServices& os) : os_(os) {}
   // What entering the directory answered: OS_OK, or the host's error code.
   std::uint16_t enter(std::string_view directory);
+  // Which directory it is, asked once per directory entered.
+  std::optional<FileIdentity> identity();
 
  private:
   OsServices& os_;
   std::string directory_;  // empty: the directory the program started in
   std::uint16_t error_ = OS_OK;
+  std::optional<std::optional<FileIdentity>> identity_;
 };
 
 // Opens the list (standard input, or the file named after the option groups)

@@ -72,7 +72,7 @@ DryRunView dry_run_view(UndoState& undo, std::string_view new_name) {
   if (!undo.dry) {
     return view;
   }
-  const auto identity = undo.os.directory_identity();
+  const auto identity = undo.directory.identity();
   if (!identity) {
     return view;
   }
