@@ -470,9 +470,14 @@ TEST_F(EndToEnd, WhyLinesBeforeTheReport) {
   EXPECT_EQ(o.status, 0);
   write_file("NOTES.TXT", std::string(100, 'n'));
   EXPECT_EQ(
-      run({"(+W)", "NOTES.TXT"}).out,
+      run({"(+W+X)", "NOTES.TXT"}).out,
       BANNER +
           "Why: no signature matches; bytes 1-12 hold 6E 6E 6E 6E 6E 6E 6E 6E 6E 6E 6E 6E\r\n");
+  // Without X the line points to the extended table.
+  const std::string hinted = run({"(+W)", "NOTES.TXT"}).out;
+  const std::string start = "Why: no signature matches; bytes 1-3 hold 6E 6E 6E; (+X) tries ";
+  EXPECT_EQ(hinted.substr(0, BANNER.size() + start.size()), BANNER + start);
+  EXPECT_EQ(hinted.substr(hinted.size() - 15), " more formats\r\n");
 }
 
 TEST_F(EndToEnd, ExtendedTableInEveryCombination) {

@@ -305,7 +305,7 @@ std::string why_for(const std::string& content, bool extended, bool record_read 
     const std::string record = record_of(content);
     std::copy(record.begin(), record.end(), area.HEADER.begin());
   }
-  return why_line(identify_header(area, extended), area.HEADER, record_read);
+  return why_line(identify_header(area, extended), area.HEADER, record_read, extended);
 }
 
 TEST(WhyLine, SaysWhichPositionsDecidedAndTheirBytes) {
@@ -334,8 +334,13 @@ TEST(WhyLine, ARefinedVerdictSaysTheContainerAndWhatToldTheFormat) {
 }
 
 TEST(WhyLine, NoMatchShowsTheFirst12BytesOrThatTheFileIsEmpty) {
-  EXPECT_EQ(why_for("plain text, no signature", false),
+  EXPECT_EQ(why_for("plain text, no signature", true),
             "Why: no signature matches; bytes 1-12 hold 70 6C 61 69 6E 20 74 65 78 74 2C 20");
+  // Without the extended table the line points to it, in fewer bytes.
+  const std::string hinted = why_for("plain text, no signature", false);
+  EXPECT_EQ(hinted, "Why: no signature matches; bytes 1-3 hold 70 6C 61; (+X) tries " +
+                        std::to_string(extended_table_formats()) + " more formats");
+  EXPECT_LE(hinted.size(), LINE_WIDTH);
   EXPECT_EQ(why_for("", false, false), "Why: no signature matches; the file is empty");
 }
 
@@ -519,6 +524,22 @@ struct WholeRun {
 
 const std::string GIF = "GIF89a" + std::string(100, '\0');
 
+// Asked why, a refused rename says why as the dry run would.
+TEST(WhySetting, ARefusedRenameSaysWhy) {
+  WholeRun r;
+  r.os.files["FOO.BAR"] = GIF;
+  r.os.files["FOO.GIF"] = "kept";
+  r.run(" (+W) FOO.BAR");
+  EXPECT_EQ(r.status, STATUS_RENAME_REFUSED);
+  EXPECT_EQ(r.os.stdout_bytes, BANNER_LINE + "Why: GIF, bytes 1-3 hold 47 49 46\r\n" +
+                                   line79("FOO.BAR not changed: FOO.GIF exists"));
+  WholeRun quiet;
+  quiet.os.files["FOO.BAR"] = GIF;
+  quiet.os.files["FOO.GIF"] = "kept";
+  quiet.run(" FOO.BAR");
+  EXPECT_EQ(quiet.os.stdout_bytes, BANNER_LINE);
+}
+
 TEST(DryRun, SaysWhatWouldChangeAndChangesNothing) {
   WholeRun r;
   r.os.files["FOO.BAR"] = GIF;
@@ -584,10 +605,9 @@ TEST(WhyLine, ComesBeforeTheReportAndNotAfterARunError) {
   WholeRun text;
   text.os.files["T.TXT"] = std::string(100, 't');
   text.run(" (+W) T.TXT");
-  EXPECT_EQ(
-      text.os.stdout_bytes,
-      BANNER_LINE +
-          "Why: no signature matches; bytes 1-12 hold 74 74 74 74 74 74 74 74 74 74 74 74\r\n");
+  EXPECT_EQ(text.os.stdout_bytes,
+            BANNER_LINE + "Why: no signature matches; bytes 1-3 hold 74 74 74; (+X) tries " +
+                std::to_string(extended_table_formats()) + " more formats\r\n");
   EXPECT_EQ(text.status, 1);
 }
 

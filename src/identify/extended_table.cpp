@@ -1,8 +1,10 @@
 #include "identify/extended_table.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "identify/header_numbers.h"
+#include "identify/signature_table.h"
 #include "run/fields.h"
 
 namespace queltrix {
@@ -363,6 +365,25 @@ bool extended_table_gives(std::string_view extension) {
                       [&](const ExtendedEntry& e) { return e.extension == extension; }) ||
           std::any_of(std::begin(REFINEMENTS), std::end(REFINEMENTS),
                       [&](const Refinement& r) { return r.entry.extension == extension; }));
+}
+
+std::size_t extended_table_formats() {
+  std::vector<std::string_view> seen;
+  const auto add = [&](std::string_view extension) {
+    const bool eight = std::any_of(SIGNATURE_TABLE.begin(), SIGNATURE_TABLE.end(),
+                                   [&](const Signature& s) { return s.extension == extension; });
+    if (!extension.empty() && !eight &&
+        std::find(seen.begin(), seen.end(), extension) == seen.end()) {
+      seen.push_back(extension);
+    }
+  };
+  for (const ExtendedEntry& entry : EXTENDED_TABLE) {
+    add(entry.extension);
+  }
+  for (const Refinement& refinement : REFINEMENTS) {
+    add(refinement.entry.extension);
+  }
+  return seen.size();
 }
 
 ExtendedMatch try_extended_table(std::span<const char> header) {

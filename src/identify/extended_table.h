@@ -64,4 +64,7 @@ bool same_container(std::string_view container, std::string_view extension);
 // Whether a row of the table or a refinement gives the extension.
 bool extended_table_gives(std::string_view extension);
 
+// How many extensions the table and its refinements give beyond the eight's.
+std::size_t extended_table_formats();
+
 }  // namespace queltrix

@@ -9,6 +9,7 @@ namespace queltrix {
 namespace {
 
 constexpr std::size_t NO_MATCH_BYTES = 12;
+constexpr std::size_t HINTED_BYTES = 3;  // what leaves room for the hint
 
 std::string hex_bytes(std::span<const char> header, Span span, std::size_t room) {
   std::string hex;
@@ -87,7 +88,8 @@ bool verdict_extension(std::string_view extension) {
          extended_table_gives(extension);
 }
 
-std::string why_line(const Verdict& verdict, std::span<const char> header, bool record_read) {
+std::string why_line(const Verdict& verdict, std::span<const char> header, bool record_read,
+                     bool extended_tried) {
   if (!verdict.refined_by.empty()) {
     return positions_hold(header, verdict.span, "Why: " + std::string(verdict.container) + ", ",
                           "; " + std::string(verdict.refined_by));
@@ -100,6 +102,11 @@ std::string why_line(const Verdict& verdict, std::span<const char> header, bool 
   }
   if (!record_read) {
     return "Why: no signature matches; the file is empty";
+  }
+  if (!extended_tried) {
+    return positions_hold(
+        header, {1, HINTED_BYTES}, "Why: no signature matches; ",
+        "; (+X) tries " + std::to_string(extended_table_formats()) + " more formats");
   }
   return positions_hold(header, {1, NO_MATCH_BYTES}, "Why: no signature matches; ");
 }

@@ -34,8 +34,11 @@ Verdict identify_header(DataArea& area, bool extended);
 bool verdict_extension(std::string_view extension);
 
 // Which positions decided and their bytes in hex; for no match the first 12
-// bytes, or that the file is empty.
-std::string why_line(const Verdict& verdict, std::span<const char> header, bool record_read);
+// bytes, or that the file is empty. Where the extended table was not tried,
+// no match ends with how many more formats it would try, and shows fewer
+// bytes to make room.
+std::string why_line(const Verdict& verdict, std::span<const char> header, bool record_read,
+                     bool extended_tried);
 
 // For formats that declare their own size: the declared size against the
 // file's real size. None for other formats.

@@ -31,24 +31,33 @@ std::optional<FileIdentity> identity_read(const Run& run) {
   return run.examined ? std::optional<FileIdentity>(run.examined->identity) : std::nullopt;
 }
 
-void write_dry_run_report(Run& run, RenameRefusal refusal) {
+// Why a rename is not made, or would not be: the words of the dry run's
+// line, or of the real run's when it is asked why.
+void write_refusal_line(Run& run, RenameRefusal refusal, std::string_view not_changed) {
   DataArea& area = run.area;
   const std::string_view current = used_text(area.RENAME_BLOCK.OLD_NAME);
   const std::string_view next = used_text(area.RENAME_BLOCK.NEW_NAME);
   switch (refusal) {
     case RenameRefusal::none:
-      if (write_report_line(run, {current, words::WOULD_CHANGE_TO, next})) {
-        run.console.own_line(run, as_text(area.ONE_SPACE));
-      }
       break;
     case RenameRefusal::name_taken:
     case RenameRefusal::refused:
-      write_report_line(run, {current, words::WOULD_NOT_CHANGE, next, words::EXISTS});
+      write_report_line(run, {current, not_changed, next, words::EXISTS});
       break;
     case RenameRefusal::does_not_fit:
     case RenameRefusal::not_the_file_read:
-      write_report_line(run, {current, words::WOULD_NOT_CHANGE, refusal_words(refusal)});
+      write_report_line(run, {current, not_changed, refusal_words(refusal)});
       break;
+  }
+}
+
+void write_dry_run_report(Run& run, RenameRefusal refusal) {
+  DataArea& area = run.area;
+  if (refusal != RenameRefusal::none) {
+    write_refusal_line(run, refusal, words::WOULD_NOT_CHANGE);
+  } else if (write_report_line(run, {used_text(area.RENAME_BLOCK.OLD_NAME), words::WOULD_CHANGE_TO,
+                                     used_text(area.RENAME_BLOCK.NEW_NAME)})) {
+    run.console.own_line(run, as_text(area.ONE_SPACE));
   }
 }
 
@@ -92,6 +101,10 @@ RenameRefusal RENAME_FILE(Run& run) {
   }
   write_change_report(run);
   return RenameRefusal::none;
+}
+
+void explain_refusal(Run& run, RenameRefusal refusal) {
+  write_refusal_line(run, refusal, words::NOT_CHANGED);
 }
 
 RenameRefusal report_dry_run(Run& run) {

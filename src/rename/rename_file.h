@@ -30,6 +30,10 @@ RenameRefusal decide_rename(Run& run, When when);
 // outcome, and the answer why it was not done.
 RenameRefusal RENAME_FILE(Run& run);
 
+// Under the why setting, a refused rename's line: what the dry run says, in
+// the words of a real run ("not changed: PIC.GIF exists").
+void explain_refusal(Run& run, RenameRefusal refusal);
+
 // The dry run: the same decision and a look at the new name, then (a run on
 // its own) a line that says what the rename would do, and no rename.
 // RENAME_RESULT tells what the real run would give.

@@ -9,8 +9,8 @@ namespace {
 
 // Why the file was or was not recognised, and whether a format that declares
 // its size is whole.
-bool explain(Run& run, const Verdict& verdict) {
-  if (!run.console.note_line(run, why_line(verdict, run.area.HEADER, run.header_read))) {
+bool explain(Run& run, const Verdict& verdict, bool extended) {
+  if (!run.console.note_line(run, why_line(verdict, run.area.HEADER, run.header_read, extended))) {
     return false;
   }
   if (run.examined && run.examined->size_known) {
@@ -23,7 +23,7 @@ bool explain(Run& run, const Verdict& verdict) {
 
 RunOutcome identify_and_dispatch(Run& run, const RunEffects& effects) {
   const Verdict verdict = identify_header(run.area, effects.extended);
-  if (effects.why && !explain(run, verdict)) {
+  if (effects.why && !explain(run, verdict, effects.extended)) {
     return {*run.ending};
   }
   if (verdict.extension.empty()) {
@@ -31,6 +31,9 @@ RunOutcome identify_and_dispatch(Run& run, const RunEffects& effects) {
     return {*run.ending};
   }
   const RenameRefusal refusal = effects.no_change ? report_dry_run(run) : RENAME_FILE(run);
+  if (effects.why && !effects.no_change && refusal != RenameRefusal::none) {
+    explain_refusal(run, refusal);
+  }
   END_RUN(run, run.area.RENAME_RESULT == RENAME_DONE ? STATUS_RENAMED : STATUS_RENAME_REFUSED);
   return {*run.ending, refusal};
 }
