@@ -222,6 +222,36 @@ TEST_F(Batch, AnInterruptLeavesTheRestUntouchedAndCountsIt) {
   EXPECT_TRUE(os.files.contains("C.DAT"));
 }
 
+// A list typed at a terminal: one line on standard error says how to end
+// it; a list from elsewhere gets no word there.
+TEST_F(Batch, AListTypedAtATerminalSaysHowToEndIt) {
+  os.files = {{"A.DAT", GIF}};
+  os.list_terminal = true;
+  EXPECT_EQ(run(" (+L)", "A.DAT\n"), STATUS_RENAMED);
+  EXPECT_EQ(os.stderr_bytes,
+            "Reading the list from the terminal, one name a line; Ctrl-D ends it\r\n");
+  os.list_terminal = false;
+  os.stderr_bytes.clear();
+  os.files = {{"A.DAT", GIF}};
+  run(" (+L)", "A.DAT\n");
+  EXPECT_EQ(os.stderr_bytes, "");
+}
+
+// The interrupt key while the list is awaited ends the batch there, with
+// its summary and 150.
+TEST_F(Batch, AnInterruptWhileTheListIsAwaited) {
+  os.files = {{"A.DAT", GIF}, {"B.DAT", GIF}};
+  os.list_interrupted_at = 6;
+  EXPECT_EQ(run(" (+L)", "A.DAT\nB.DAT\n"), STATUS_INTERRUPTED);
+  EXPECT_EQ(lines(), (std::vector<std::string>{
+                         std::string(BANNER_TEXT),
+                         "A.DAT changed to A.GIF",
+                         "Names: 1, renamed: 1, not recognised: 0, not changed: 0, run errors: 0,",
+                         "left untouched: 0",
+                     }));
+  EXPECT_TRUE(os.files.contains("B.DAT"));
+}
+
 TEST_F(Batch, ProgressOnlyOnATerminalAndClearedAtTheEnd) {
   os.files = {{"A.DAT", GIF}, {"B.DAT", TEXT}, {"LIST", "A.DAT\nB.DAT\n"}};
   run(" (+L) LIST", "");

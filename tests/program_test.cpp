@@ -73,5 +73,35 @@ TEST(Program, EndingsAndTheirStatuses) {
   }
 }
 
+// A person who asks for usage at a terminal gets it on standard error; what
+// goes to standard output and the status stay the run's own.
+TEST(Program, UsageWhereAPersonAsksForIt) {
+  struct Case {
+    std::string command;
+    bool file_of_that_name;
+    bool terminal;
+    bool usage;
+  };
+  for (const Case& c : {Case{"", false, true, true}, Case{" --help", false, true, true},
+                        Case{" -h", false, true, true}, Case{" -?", false, true, true},
+                        Case{" /?", false, true, true}, Case{" --help", true, true, false},
+                        Case{" FOO.BAR", false, true, false}, Case{"", false, false, false}}) {
+    FakeOs os;
+    os.command = c.command;
+    os.stderr_terminal = c.terminal;
+    if (c.file_of_that_name) {
+      os.files["--help"] =
+          "plain text of eighty bytes or more........................................";
+    }
+    queltrix::Run run(os);
+    const std::uint8_t status = testing::run_to_end(run);
+    EXPECT_EQ(os.stderr_bytes.rfind("Usage: queltrix", 0) == 0, c.usage) << c.command;
+    if (!c.file_of_that_name) {
+      EXPECT_EQ(status, STATUS_RUN_ERROR) << c.command;
+      EXPECT_EQ(os.stdout_bytes.substr(0, BANNER_LINE.size()), BANNER_LINE);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace queltrix

@@ -2,6 +2,7 @@
 
 #include "sequence/batch.h"
 #include "sequence/undo.h"
+#include "sequence/usage.h"
 
 namespace queltrix {
 namespace {
@@ -24,7 +25,9 @@ std::uint8_t run_program(Run& run) {
   if (effects.list) {
     return run_batch(run, effects);
   }
-  return run_one(run, effects).status;
+  const std::uint8_t status = run_one(run, effects).status;
+  offer_usage(run);
+  return status;
 }
 
 }  // namespace queltrix
