@@ -2,6 +2,8 @@
 // exact bytes it writes, its exit status and the files it leaves behind.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -126,11 +128,15 @@ class EndToEnd : public ::testing::Test {
   }
 
   // Starts any command in the scratch directory.
-  pid_t spawn_words(std::vector<std::string> words, int stdin_fd, int stdout_fd) {
+  pid_t spawn_words(std::vector<std::string> words, int stdin_fd, int stdout_fd,
+                    int stderr_fd = -1) {
     const pid_t pid = ::fork();
     if (pid == 0) {
       ::dup2(stdin_fd, 0);
       ::dup2(stdout_fd, 1);
+      if (stderr_fd >= 0) {
+        ::dup2(stderr_fd, 2);
+      }
       for (int fd = 3; fd < 1024; ++fd) {  // no other pipe end stays open in the child
         ::close(fd);
       }
@@ -1519,6 +1525,105 @@ TEST_F(Batch, TheLongestNameIsTakenWithCrLf) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0].find("Run time error number: 004"), std::string::npos) << lines[0];
   }
+}
+
+// The progress line in a real pseudo-terminal: it never passes the terminal's
+// width less one column, is cleared at the end, stays off a log that goes to
+// the same terminal, and leaves the log written to a file as it is without a
+// terminal.
+TEST_F(Batch, TheProgressLineInAPseudoTerminal) {
+  ONLY_ON_POSIX("a pseudo-terminal");
+  if (runs_under_a_launcher()) {
+    GTEST_SKIP() << "the launcher's own terminal handling";
+  }
+  const auto make_files = [&] {
+    for (int i = 0; i < 6; ++i) {
+      write_file("F" + std::to_string(i) + ".DAT", GIF);
+    }
+  };
+  // Names come slowly, so that the line is rewritten between them.
+  const auto batch = [&](int stdout_fd, int stderr_fd) {
+    int in[2];
+    EXPECT_EQ(::pipe(in), 0);
+    const pid_t pid = spawn_words(
+        [&] {
+          auto words = program_command();
+          words.push_back("(+L)");
+          return words;
+        }(),
+        in[0], stdout_fd, stderr_fd);
+    ::close(in[0]);
+    for (int i = 0; i < 6; ++i) {
+      const std::string name = "F" + std::to_string(i) + ".DAT\n";
+      EXPECT_EQ(::write(in[1], name.data(), name.size()), static_cast<ssize_t>(name.size()));
+      std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    }
+    ::close(in[1]);
+    return wait_for(pid);
+  };
+  const auto terminal_bytes = [](int master) {
+    std::string seen;
+    char buffer[4096];
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    for (ssize_t got; (got = ::read(master, buffer, sizeof buffer)) > 0;) {
+      seen.append(buffer, static_cast<std::size_t>(got));
+    }
+    return seen;
+  };
+
+  make_files();
+  const int plain = ::open((dir / "plain.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int null = ::open("/dev/null", O_WRONLY);
+  EXPECT_EQ(batch(plain, null), 0);
+  ::close(plain);
+  ::close(null);
+  const std::string plain_log = read_file("plain.log");
+  fs::remove(dir / "plain.log");
+
+  for (const unsigned short columns : {80, 40}) {
+    for (const std::string& name : std::vector<std::string>{"F0", "F1", "F2", "F3", "F4", "F5"}) {
+      fs::rename(dir / (name + ".GIF"), dir / (name + ".DAT"));
+    }
+    int master = -1, slave = -1;
+    struct winsize size {};
+    size.ws_col = columns;
+    size.ws_row = 24;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
+    const int log = ::open((dir / "tty.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    EXPECT_EQ(batch(log, slave), 0);
+    ::close(log);
+    ::close(slave);
+    const std::string shown = terminal_bytes(master);
+    ::close(master);
+    EXPECT_EQ(read_file("tty.log"), plain_log) << columns;
+    fs::remove(dir / "tty.log");
+    EXPECT_NE(shown.find(" done, "), std::string::npos) << columns;
+    // Each rewrite starts at the line's start and fits the width less one.
+    std::size_t at = 0;
+    while ((at = shown.find('\r', at)) != std::string::npos) {
+      const std::size_t next = std::min(shown.find('\r', at + 1), shown.size());
+      EXPECT_LE(next - at - 1, columns - 1u) << columns;
+      at = next;
+    }
+    // The last write clears the line: only blanks between its two CRs.
+    const std::size_t last = shown.rfind('\r', shown.size() - 2);
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_EQ(shown.find_first_not_of(' ', last + 1), shown.size() - 1) << columns;
+  }
+
+  // Standard output on the same terminal: the log's lines show, never the
+  // progress line between them.
+  for (const std::string& name : std::vector<std::string>{"F0", "F1", "F2", "F3", "F4", "F5"}) {
+    fs::rename(dir / (name + ".GIF"), dir / (name + ".DAT"));
+  }
+  int master = -1, slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(batch(slave, slave), 0);
+  ::close(slave);
+  const std::string shown = terminal_bytes(master);
+  ::close(master);
+  EXPECT_EQ(shown.find(" done, "), std::string::npos);
+  EXPECT_NE(shown.find("F5.DAT changed to F5.GIF"), std::string::npos);
 }
 
 }  // namespace
