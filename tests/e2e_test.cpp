@@ -1343,7 +1343,6 @@ TEST_F(Batch, TheUndoTakesBackOnlyWhatABatchDid) {
 // Lists and logs as other tools write them: a UTF-8 mark without a banner,
 // and UTF-16 of either byte order after its mark (made by iconv).
 TEST_F(Batch, ListsAndLogsInTheEncodingsWindowsWrites) {
-  ONLY_ON_POSIX("iconv makes the encodings");
   const auto encoded = [&](const std::string& text, const char* encoding) {
     write_file("text.utf8", "\xEF\xBB\xBF" + text);
     const std::string command = "iconv -f UTF-8 -t "s + encoding + " < '" +
@@ -1391,7 +1390,6 @@ TEST_F(Batch, ALogWithoutARenamedLineSaysSo) {
 // No rename without its line: a log that cannot take its banner gets no
 // rename at all, and a list that is the log itself is refused.
 TEST_F(Batch, NoRenameThatNoLogRecords) {
-  ONLY_ON_POSIX("/dev/full");
   write_file("A.DAT", GIF);
   write_file("names", "A.DAT\n");
   const auto run_into = [&](const std::vector<std::string>& args, const std::string& out_path,
@@ -1624,6 +1622,21 @@ TEST_F(Batch, TheProgressLineInAPseudoTerminal) {
   ::close(master);
   EXPECT_EQ(shown.find(" done, "), std::string::npos);
   EXPECT_NE(shown.find("F5.DAT changed to F5.GIF"), std::string::npos);
+}
+
+// On Windows a list or log named by a device name is never opened: a serial
+// line's read would never end.
+TEST_F(Batch, WindowsAListNamedForADeviceIsNeverOpened) {
+  if (!windows_host()) {
+    GTEST_SKIP() << "device names are Windows's";
+  }
+  for (const char* device : {"COM1", "AUX", "nul.txt", "LPT1.LOG"}) {
+    for (const char* mode : {"(+L)", "(+U)"}) {
+      const Outcome o = run({mode, device});
+      EXPECT_EQ(o.out, error_line("065")) << mode << " " << device;
+      EXPECT_EQ(o.status, 32) << device;
+    }
+  }
 }
 
 }  // namespace
