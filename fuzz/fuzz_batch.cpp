@@ -1,12 +1,16 @@
 // A whole batch over the host double: a random tree of a few files in a few
-// directories, a random list of names, some of them odd. Properties: the batch
-// does what single runs in the same order do, file for file and line for line;
-// no content is lost, made or changed; every line is padded to 79 and ends in CR LF;
-// the undo of its log gives the tree back; a dry run changes nothing and,
-// where the entries do not touch each other's names, predicts the real lines.
+// directories, a random list of names, some of them odd (blanks, an LF inside
+// a NUL list, names listed twice or after their own rename), in any of the
+// encodings a list comes in. Properties: the batch does what single runs of
+// the names that pass the rules whole do in the same order, file for file and
+// line for line; no content is lost, made or changed; every line is padded to
+// 79 and ends in CR LF; the undo of its log gives the tree back, and the undo
+// of a hand-edited log moves files only between names the start and the
+// batch gave them; a dry run changes nothing and predicts the real lines, of
+// a batch and of an undo, for every list.
 //
-// Input: an options byte, then the tree (a count, then two bytes a file), then
-// the list (two bytes a name).
+// Input: an options byte, an encoding byte, then the tree (a count, then two
+// bytes a file), then the list (two bytes a name).
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -42,8 +46,42 @@ const std::array<std::string, 8> CONTENTS = {
 };
 // Names no tree holds: a missing directory, a device, the console, a control
 // character, a name the rules refuse, a dotted directory as the name.
-constexpr std::array<const char*, 6> ODD_NAMES = {"NODIR/A.DAT", "NUL",         "CON",
-                                                  "A\x01.DAT",   "ABCDEFGHI.J", "FOUND.000"};
+// Names a single run would cut at the blank: a batch refuses them whole. An
+// LF inside a name, where the list is NUL-ended.
+constexpr std::array<const char*, 9> ODD_NAMES = {"NODIR/A.DAT", "NUL",         "CON",
+                                                  "A\x01.DAT",   "ABCDEFGHI.J", "FOUND.000",
+                                                  "A.DAT old",   "D/B .GIF",    "D/X\nA.DAT"};
+
+// The list's bytes as a tool would write them: as they are, after a UTF-8
+// mark, or in UTF-16 of either byte order after its mark.
+std::string encoded(const std::string& list, std::uint8_t encoding) {
+  switch (encoding % 4) {
+    case 1:
+      return "\xEF\xBB\xBF" + list;
+    case 2:
+    case 3: {
+      const bool little = encoding % 4 == 2;
+      std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+      for (const char c : list) {
+        out += little ? std::string{c, '\0'} : std::string{'\0', c};
+      }
+      return out;
+    }
+    default:
+      return list;
+  }
+}
+
+// The summary's lines joined, as one line would read.
+std::string summary_of(const std::vector<std::string>& lines, std::size_t first) {
+  std::string joined;
+  for (std::size_t i = first; i < lines.size(); ++i) {
+    std::string line = lines[i];
+    line.erase(line.find_last_not_of(' ') + 1);
+    joined += (joined.empty() ? "" : " ") + line;
+  }
+  return joined;
+}
 
 struct Input {
   const std::uint8_t* data;
@@ -72,6 +110,9 @@ std::multiset<std::string> contents_of(const FakeOs& os) {
 }
 
 std::uint8_t run_batch_of(FakeOs& os, const std::string& command, const std::string& list) {
+  // The list arrives in one read, as a tool's first block does: its form is
+  // told from the bytes in hand.
+  os.list_block = 1 << 16;
   os.command = command;
   os.stdin_bytes = list;
   os.stdout_bytes.clear();
@@ -86,6 +127,14 @@ std::string single_run_line(FakeOs& os, const std::string& group, const std::str
   const auto slash = name.find_last_of('/');
   const std::string directory = slash == std::string::npos ? "" : name.substr(0, slash + 1);
   const std::string own = name.substr(directory.size());
+  // The batch takes a name whole or not at all, before it looks at the
+  // directory.
+  const bool control = std::any_of(name.begin(), name.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+  });
+  if (control || own.find(' ') != std::string::npos) {
+    return name + ": Run time error number: 004";
+  }
   os.restart();
   os.stdout_bytes.clear();
   if (!directory.empty() && os.enter_directory(directory) != OS_OK) {
@@ -148,6 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool why = options & 0x02;
   const std::string single_group = group.empty() ? "" : " (" + group + ")";
   const char ending = (options & 0x08) ? '\0' : '\n';
+  const std::uint8_t encoding = in.next();
 
   FakeOs start;
   const std::size_t file_count = in.next() % 12;
@@ -162,9 +212,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (in.more() && names.size() < 24) {
     const std::uint8_t place = in.next();
     const std::uint8_t name = in.next();
-    names.push_back(place >= 0xf0 ? ODD_NAMES[name % ODD_NAMES.size()] : path_of(place, name));
-    list += names.back() + ((place & 0x40) ? "\r" : "") + ending;
+    std::string listed = place >= 0xf0 ? ODD_NAMES[name % ODD_NAMES.size()] : path_of(place, name);
+    if (ending == '\n' && listed.find('\n') != std::string::npos) {
+      listed = "A.DAT";  // in a list of lines it would be two names
+    }
+    list += listed + ((place & 0x40) ? "\r" : "") + ending;
+    if ((place & 0x40) && ending == '\0') {
+      listed += '\r';  // a CR is dropped only before LF
+    }
+    names.push_back(listed);
   }
+  list = encoded(list, encoding);
 
   // The batch, and single runs in the same order on a copy of the tree.
   FakeOs batch = start;
@@ -174,7 +232,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(every_line_is_padded(batch.stdout_bytes));
   FUZZ_CHECK(contents_of(batch) == contents_of(start));
   const std::vector<std::string> lines = lines_of(batch.stdout_bytes, testing::Padding::kept);
-  FUZZ_CHECK(trimmed(lines.back()).starts_with("Names: " + std::to_string(names.size()) + ", "));
 
   FakeOs single = start;
   std::vector<std::string> expected;
@@ -193,7 +250,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (why) {
     return 0;  // why lines follow each line: the line-for-line checks are for the rest
   }
-  FUZZ_CHECK(lines.size() == names.size() + 2);
+  // The names' lines, then the summary in one line or two.
+  FUZZ_CHECK(lines.size() == names.size() + 2 || lines.size() == names.size() + 3);
+  FUZZ_CHECK(summary_of(lines, names.size() + 1)
+                 .starts_with("Names: " + std::to_string(names.size()) + ", "));
 
   if (!dry) {
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -207,36 +267,91 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FakeOs undone = batch;
     run_batch_of(undone, " (+U" + group + ")", batch.stdout_bytes);
     FUZZ_CHECK(undone.files == start.files);
+    // A hand-edited log: lines twice, a line of the undo's own form, a name
+    // the batch never gave. Files move only between the names the start and
+    // the batch gave them, and the dry run of the undo predicts it.
+    std::string edited;
+    for (const std::string& line : lines) {
+      edited += line + "\r\n";
+      if ((encoding & 0x10) && line.find(" changed to ") != std::string::npos) {
+        edited += line + "\r\n";
+      }
+    }
+    if (encoding & 0x20) {
+      edited += "A.GIF changed to A.DAT\r\nX.DAT changed to X.BAK\r\nD/X changed to D/X.GIF\r\n";
+    }
+    FakeOs predicted = batch;
+    const std::uint8_t dry_status = run_batch_of(predicted, " (+U+N)", edited);
+    FUZZ_CHECK(predicted.files == batch.files);
+    FakeOs edited_undo = batch;
+    const std::uint8_t undo_status = run_batch_of(edited_undo, " (+U)", edited);
+    FUZZ_CHECK(contents_of(edited_undo) == contents_of(start));
+    // Each file is under a name the start or the batch gave it, or came there
+    // along the log's own lines, from NEW to OLD.
+    std::map<std::string, std::vector<std::string>> came_from;
+    for (const auto& line : lines_of(edited, testing::Padding::dropped)) {
+      if (const auto arrow = line.find(" changed to "); arrow != std::string::npos) {
+        came_from[line.substr(0, arrow)].push_back(line.substr(arrow + 12));
+      }
+    }
+    for (const auto& [path, held] : edited_undo.files) {
+      const auto had = [&, content = held](const FakeOs& tree, const std::string& name) {
+        const auto found = tree.files.find(name);
+        return found != tree.files.end() && found->second == content;
+      };
+      std::vector<std::string> names_of_it = {path};
+      bool placed = false;
+      for (std::size_t i = 0; i < names_of_it.size() && i < 64 && !placed; ++i) {
+        placed = had(start, names_of_it[i]) || had(batch, names_of_it[i]);
+        for (const std::string& earlier : came_from[names_of_it[i]]) {
+          names_of_it.push_back(earlier);
+        }
+      }
+      FUZZ_CHECK(placed);
+    }
+    FUZZ_CHECK(dry_status == undo_status);
+    const auto dry_lines = lines_of(predicted.stdout_bytes, testing::Padding::kept);
+    const auto undo_lines = lines_of(edited_undo.stdout_bytes, testing::Padding::kept);
+    FUZZ_CHECK(dry_lines.size() >= 2 && undo_lines.size() >= 2);
+    for (std::size_t i = 1; i < std::min(dry_lines.size(), undo_lines.size()); ++i) {
+      if (trimmed(undo_lines[i]).starts_with("Names:")) {
+        break;
+      }
+      std::string line = trimmed(dry_lines[i]);
+      for (const auto& [would, does] : {std::pair{" would change to ", " changed to "},
+                                        {" would not change: ", " not changed: "}}) {
+        if (const auto at = line.find(would); at != std::string::npos) {
+          line.replace(at, std::string(would).size(), does);
+        }
+      }
+      if (line != trimmed(undo_lines[i])) {
+        std::fprintf(stderr, "dry undo: %s\nundo: %s\n", line.c_str(), undo_lines[i].c_str());
+      }
+      FUZZ_CHECK(line == trimmed(undo_lines[i]));
+    }
     return 0;
   }
 
-  // The dry run predicts the real batch, where no entry meets a name an
-  // earlier entry renamed from or to (a dry run keeps only the names taken).
+  // The dry run predicts the real batch, line for line, for every list.
   FakeOs real = start;
-  run_batch_of(real, " (+L" + group.substr(2) + ")", list);
+  const std::uint8_t real_status = run_batch_of(real, " (+L" + group.substr(2) + ")", list);
+  FUZZ_CHECK(real_status == status);
   const std::vector<std::string> real_lines = lines_of(real.stdout_bytes, testing::Padding::kept);
-  std::map<std::string, int> seen;
-  for (const std::string& name : names) {
-    ++seen[name];
-  }
-  for (const std::string& line : real_lines) {
-    if (const auto arrow = line.find(" changed to "); arrow != std::string::npos) {
-      ++seen[trimmed(line.substr(arrow + 12))];
-    }
-  }
-  if (std::any_of(seen.begin(), seen.end(), [](const auto& entry) { return entry.second > 1; })) {
-    return 0;
-  }
-  for (std::size_t i = 1; i < lines.size(); ++i) {
+  for (std::size_t i = 1; i <= names.size(); ++i) {
     std::string predicted = trimmed(lines[i]);
     for (const auto& [would, does] : {std::pair{" would change to ", " changed to "},
-                                      {" would not change: ", " not changed: "},
-                                      {"would be renamed", "renamed"}}) {
+                                      {" would not change: ", " not changed: "}}) {
       if (const auto at = predicted.find(would); at != std::string::npos) {
         predicted.replace(at, std::string(would).size(), does);
       }
     }
+    if (predicted != trimmed(real_lines[i])) {
+      std::fprintf(stderr, "dry: %s\nreal: %s\n", predicted.c_str(), real_lines[i].c_str());
+    }
     FUZZ_CHECK(predicted == trimmed(real_lines[i]));
   }
+  std::string summary = summary_of(lines, names.size() + 1);
+  summary.replace(summary.find("would be renamed"), 16, "renamed");
+  FUZZ_CHECK(summary == summary_of(real_lines, names.size() + 1));
   return 0;
 }

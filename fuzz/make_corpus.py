@@ -61,7 +61,9 @@ runs.update({
     "typed_group": run_input(0x01, " (+N,+W) FOO.BAR", gif),
 })
 
-# The batch: an options byte (N 1, W 2, X 4, NUL endings 8), the tree, the list.
+# The batch: an options byte (N 1, W 2, X 4, NUL endings 8), an encoding byte
+# (0 bytes, 1 a UTF-8 mark, 2 UTF-16LE, 3 UTF-16BE; 0x10 and 0x20 edit the
+# log the undo reads), the tree, the list.
 DIRECTORIES = ["", "D/", "FOUND.000/"]
 STEMS = ["A", "B", "FILE0001", "X"]
 EXTENSIONS = [".DAT", ".GIF", ".ZIP", "", ".CHK", ".EXE"]
@@ -79,8 +81,8 @@ def name(stem, extension):
     return STEMS.index(stem) + 4 * EXTENSIONS.index(extension)
 
 
-def batch_input(options, tree, listed):
-    data = bytes([options, len(tree)])
+def batch_input(options, tree, listed, encoding=0):
+    data = bytes([options, encoding, len(tree)])
     for (directory, stem, extension, kind) in tree:
         data += bytes([place(directory, kind), name(stem, extension)])
     for (directory, stem, extension) in listed:
@@ -97,6 +99,10 @@ batches = {f"batch_{options:02}": batch_input(options, tree, listed) for options
 batches["collision"] = batch_input(1, [("", "A", ".DAT", "gif"), ("", "A", ".CHK", "gif")],
                                    [("", "A", ".DAT"), ("", "A", ".CHK")])
 batches["odd_names"] = batch_input(0, tree[:2], listed[:2]) + bytes([0xf0, 0, 0xf1, 1, 0xf2, 2, 0xf3, 3])
+batches["blanks_and_lf"] = batch_input(8, tree[:2], listed[:2]) + bytes([0xf0, 6, 0xf1, 7, 0xf2, 8])
+for encoding in (1, 2, 3, 0x30):
+    batches[f"encoded_{encoding:02x}"] = batch_input(0, tree, listed, encoding)
+batches["dry_twice_and_after"] = batch_input(1, tree, listed + listed[:3] + [("", "A", ".GIF")], 2)
 
 for target, seeds in {
     "command_line": {f"text{i:02}": t.encode("latin-1") for i, t in enumerate(command_texts)},

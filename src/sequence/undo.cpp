@@ -12,6 +12,7 @@
 #include "sequence/batch_lines.h"
 #include "sequence/dry_run_names.h"
 #include "sequence/list_reader.h"
+#include "sequence/run_one.h"
 
 namespace queltrix {
 namespace {
@@ -56,6 +57,26 @@ bool batch_would_give(std::string_view old_name, std::string_view new_name) {
   move_chars(area.NEW_EXT, new_name.substr(period + 1));
   return old_name.size() <= area.FILE_NAME.size() && build_target_name(area) &&
          used_text(area.RENAME_BLOCK.NEW_NAME) == new_name;
+}
+
+// Whether the file's content gives it the name, as a batch with or without
+// the extended table would: a dry run of one name, in the directory entered.
+bool content_gives(UndoState& undo, std::string_view file_at, std::string_view name) {
+  for (const bool extended : {false, true}) {
+    HeldLines notes;
+    Run run(undo.os, notes);
+    prepare_data_area(run.area);
+    keep_argument(file_at, run.COMMAND_TEXT);
+    RunEffects effects;
+    effects.no_change = true;
+    effects.extended = extended;
+    const RunOutcome outcome = run_one(run, effects);
+    if ((outcome.status == STATUS_RENAMED || outcome.status == STATUS_RENAME_REFUSED) &&
+        used_text(run.area.RENAME_BLOCK.NEW_NAME) == name) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // Where a dry run's earlier entries would have left the names of the
@@ -106,10 +127,11 @@ Undone undo_rename(UndoState& undo, const LoggedRename& entry) {
   const ListedName next = split_listed_name(entry.new_name);
   const ListedName back = split_listed_name(entry.old_name);
   // A batch's line gave OLD its format's extension; an undo's line gave such
-  // a name its old one back, and undoing it gives the extension again.
+  // a name its old one back, and undoing it gives the extension again, which
+  // the file's content must then give, as it did for the batch.
+  const bool batch_line = batch_would_give(back.own_name, next.own_name);
   if (!batch_would_take(undo.os, next.own_name) || !batch_would_take(undo.os, back.own_name) ||
-      (!batch_would_give(back.own_name, next.own_name) &&
-       !batch_would_give(next.own_name, back.own_name))) {
+      (!batch_line && !batch_would_give(next.own_name, back.own_name))) {
     return {Undone::Kind::run_error, ERROR_BAD_NAME};
   }
   if (const std::uint16_t error = undo.directory.enter(next.directory); error != OS_OK) {
@@ -124,6 +146,9 @@ Undone undo_rename(UndoState& undo, const LoggedRename& entry) {
     // device put under the name is not what the batch renamed.
     return {Undone::Kind::run_error,
             undo.os.name_taken(view.file_at) ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND};
+  }
+  if (!batch_line && !content_gives(undo, view.file_at, back.own_name)) {
+    return {Undone::Kind::run_error, ERROR_BAD_NAME};
   }
   const bool taken = old_name_taken(undo, view, back.own_name);
   if (!taken && (undo.dry || undo.os.rename(next.own_name, back.own_name, std::nullopt))) {
