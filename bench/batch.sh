@@ -44,3 +44,22 @@ head -n 10 "$work/million" >"$work/ten"
 for list in ten million; do
   /usr/bin/time -f "max RSS of (+L+N) over $list names: %M KB" "$program" '(+L+N)' <"$work/$list" >/dev/null || true
 done
+# And over names that would all be renamed: GIFs under a million names, made
+# as hard links (60,000 to a file, within ext4's limit), so that the dry run
+# remembers every one of them.
+mkdir "$work/linked"
+python3 -c "
+import os
+os.chdir('$work/linked')
+for i in range(1000000):
+    source = f'S{i // 60000:07}.DAT'
+    if i % 60000 == 0:
+        open(source, 'wb').write(b'GIF89a' + b'0' * 100)
+    os.link(source, f'G{i:07}.DAT')
+"
+(cd "$work/linked" && ls | grep '^G') >"$work/renamed"
+for count in 10 10000 1000000; do
+  head -n "$count" "$work/renamed" >"$work/some"
+  (cd "$work/linked" && /usr/bin/time -f "max RSS of (+L+N) over $count names all renamed: %M KB" \
+    "$program" '(+L+N)' <"$work/some" >/dev/null) || true
+done

@@ -260,7 +260,14 @@ bool WindowsServices::list_is_standard_output() {
   }
   const auto a = identity_of_handle(list);
   const auto b = identity_of_handle(out);
-  return a && b && *a == *b;
+  if (!a || !b || a->index != b->index || a->index_high != b->index_high) {
+    return false;
+  }
+  // Wine answers 0 for the volume of a handle it was given from a Unix
+  // descriptor (standard output redirected by the shell): the same file id
+  // with an unknown volume is taken for the same file, which at worst
+  // refuses a list, never reads a log back.
+  return a->volume == b->volume || a->volume == 0 || b->volume == 0;
 }
 
 bool WindowsServices::list_is_terminal() {
