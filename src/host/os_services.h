@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace queltrix {
 
@@ -86,6 +87,17 @@ class OsServices {
   // characters of it; a batch and an undo take the path of their list from
   // it uncut.
   virtual std::string command_text() = 0;
+  // The program's arguments one by one, as the host splits them: the shell's
+  // words on POSIX; on Windows the command line split by its rules, with `*`
+  // and `?` in a last component expanded to the names they match.
+  virtual std::vector<std::string> arguments() = 0;
+  // From here on names are the host's whole paths (the whole-names setting):
+  // taken as they are on POSIX, UTF-8 of the wide names on Windows.
+  virtual void take_names_whole() = 0;
+  // The characters that separate a path's components in the names taken.
+  virtual std::string_view name_separators() = 0;
+  // The longest last component a name may have.
+  virtual std::size_t component_limit() = 0;
 
   // One write request; answers how many bytes went out. A single run does
   // not examine it; a batch does, since its output is the log of its renames.

@@ -145,6 +145,23 @@ PosixServices::PosixServices(int argc, char** argv)
   ::signal(SIGPIPE, SIG_IGN);
 }
 
+std::vector<std::string> PosixServices::arguments() {
+  return {argv_ + (argc_ > 0 ? 1 : 0), argv_ + argc_};
+}
+
+// A whole name is a path as the kernel takes it: no drive, no backslash.
+void PosixServices::take_names_whole() {
+  whole_names_ = true;
+}
+
+std::string_view PosixServices::name_separators() {
+  return whole_names_ ? "/" : "\\/";
+}
+
+std::size_t PosixServices::component_limit() {
+  return NAME_MAX;
+}
+
 std::string PosixServices::command_text() {
   std::string text;
   for (int i = 1; i < argc_; ++i) {
@@ -223,7 +240,7 @@ std::uint16_t PosixServices::enter_directory(std::string_view path) {
   if (path.empty()) {
     return OS_OK;
   }
-  const auto host = posix_host_path(path, false);
+  const auto host = posix_host_path(path, whole_names_);
   if (!host) {
     return OS_PATH_NOT_FOUND;
   }
@@ -321,7 +338,7 @@ std::uint8_t PosixServices::current_drive() {
 }
 
 OpenAnswer PosixServices::open_file(const OpenName& name) {
-  const auto path = posix_host_path(name.typed_form, name.as_it_stands);
+  const auto path = posix_host_path(name.typed_form, name.as_it_stands || whole_names_);
   if (!path) {
     return open_refused(OS_PATH_NOT_FOUND);
   }
@@ -397,7 +414,7 @@ bool PosixServices::close(Handle handle) {
 }
 
 std::optional<FileIdentity> PosixServices::identity_of(std::string_view written) {
-  const auto path = posix_host_path(written, false);
+  const auto path = posix_host_path(written, whole_names_);
   struct stat st {};
   if (!path || path->empty() || ::fstatat(base_, path->c_str(), &st, 0) != 0 ||
       !S_ISREG(st.st_mode)) {
@@ -407,7 +424,7 @@ std::optional<FileIdentity> PosixServices::identity_of(std::string_view written)
 }
 
 bool PosixServices::name_taken(std::string_view written) {
-  const auto path = posix_host_path(written, false);
+  const auto path = posix_host_path(written, whole_names_);
   if (!path) {
     return false;  // a drive this host does not have holds no names
   }
@@ -420,8 +437,8 @@ bool PosixServices::name_taken(std::string_view written) {
 
 bool PosixServices::rename(std::string_view current, std::string_view next,
                            const std::optional<FileIdentity>&) {
-  const auto from = posix_host_path(current, false);
-  const auto to = posix_host_path(next, false);
+  const auto from = posix_host_path(current, whole_names_);
+  const auto to = posix_host_path(next, whole_names_);
   if (!from || !to || from->empty() || to->empty()) {
     return false;
   }

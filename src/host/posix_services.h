@@ -1,6 +1,8 @@
 // The operating-system services on a POSIX host.
 #pragma once
 
+#include <vector>
+
 #include "host/os_services.h"
 
 namespace queltrix {
@@ -10,6 +12,10 @@ class PosixServices final : public OsServices {
   PosixServices(int argc, char** argv);
 
   std::string command_text() override;
+  std::vector<std::string> arguments() override;
+  void take_names_whole() override;
+  std::string_view name_separators() override;
+  std::size_t component_limit() override;
   std::size_t write_stdout(const char* bytes, std::size_t count) override;
   int read_stdin_byte() override;
   std::uint16_t open_list(std::string_view path) override;
@@ -46,6 +52,7 @@ class PosixServices final : public OsServices {
   [[noreturn]] void end_process(std::uint8_t status) override;
 
  private:
+  bool whole_names_ = false;
   int argc_;
   char** argv_;
   // The directory names are taken in: the current one, or one a batch entered.

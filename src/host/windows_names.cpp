@@ -33,6 +33,117 @@ std::size_t command_text_start(std::u16string_view line) {
   return p;
 }
 
+std::vector<std::u16string> split_command_line(std::u16string_view text) {
+  std::vector<std::u16string> words;
+  std::size_t p = 0;
+  for (;;) {
+    while (p < text.size() && is_blank(text[p])) {
+      ++p;
+    }
+    if (p >= text.size()) {
+      return words;
+    }
+    std::u16string word;
+    bool quoted = false;
+    while (p < text.size() && (quoted || !is_blank(text[p]))) {
+      std::size_t backslashes = 0;
+      while (p < text.size() && text[p] == u'\\') {
+        ++backslashes;
+        ++p;
+      }
+      if (p < text.size() && text[p] == QUOTE) {
+        word.append(backslashes / 2, u'\\');
+        if (backslashes % 2 == 1) {
+          word += QUOTE;
+        } else if (quoted && p + 1 < text.size() && text[p + 1] == QUOTE) {
+          word += QUOTE;  // "" inside quotes
+          ++p;
+        } else {
+          quoted = !quoted;
+        }
+        ++p;
+      } else {
+        word.append(backslashes, u'\\');
+        if (p < text.size() && (quoted || !is_blank(text[p]))) {
+          word += text[p++];
+        }
+      }
+    }
+    words.push_back(std::move(word));
+  }
+}
+
+bool has_wildcards(std::u16string_view word) {
+  const auto separator = word.find_last_of(u"\\/:");
+  const std::u16string_view last =
+      separator == std::u16string_view::npos ? word : word.substr(separator + 1);
+  return last.find_first_of(u"*?") != std::u16string_view::npos;
+}
+
+std::string utf8_of(std::u16string_view wide) {
+  std::string out;
+  for (std::size_t i = 0; i < wide.size(); ++i) {
+    char32_t code = wide[i];
+    if (code >= 0xD800 && code <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
+        wide[i + 1] <= 0xDFFF) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (wide[++i] - 0xDC00);
+    } else if (code >= 0xD800 && code <= 0xDFFF) {
+      code = 0xFFFD;
+    }
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xC0 | (code >> 6));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      out += static_cast<char>(0xE0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (code >> 18));
+      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::u16string utf16_of(std::string_view utf8) {
+  std::u16string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const std::size_t length = lead < 0x80       ? 1
+                               : lead >> 5 == 6  ? 2
+                               : lead >> 4 == 14 ? 3
+                               : lead >> 3 == 30 ? 4
+                                                 : 0;
+    char32_t code = length == 1   ? lead
+                    : length == 2 ? (lead & 0x1F)
+                    : length == 3 ? (lead & 0x0F)
+                                  : (lead & 0x07);
+    bool valid = length != 0 && i + length <= utf8.size();
+    for (std::size_t k = 1; valid && k < length; ++k) {
+      const auto next = static_cast<unsigned char>(utf8[i + k]);
+      valid = (next & 0xC0) == 0x80;
+      code = code << 6 | (next & 0x3F);
+    }
+    if (!valid) {
+      out += u'\uFFFD';
+      ++i;
+      continue;
+    }
+    i += length;
+    if (code >= 0x10000) {
+      out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(code);
+    }
+  }
+  return out;
+}
+
 std::string command_text_from(std::u16string_view text, OemByte oem_byte) {
   std::string bytes;
   for (const char16_t unit : text) {

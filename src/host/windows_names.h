@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/os_services.h"
 
@@ -16,6 +17,19 @@ namespace queltrix {
 // the way the C runtime reads the program's name: a quoted token up to its
 // closing quote, else up to the first blank or tab.
 std::size_t command_text_start(std::u16string_view line);
+
+// The words of the text after the program's name, as CommandLineToArgvW
+// splits them: blanks and tabs separate words outside quotes; 2n backslashes
+// before a quote are n backslashes and the quote opens or closes a quoted
+// part, 2n+1 are n and a quote of the word; "" inside quotes is a quote.
+std::vector<std::u16string> split_command_line(std::u16string_view text);
+
+// Whether a word's last component holds * or ?, which Windows tools expand.
+bool has_wildcards(std::u16string_view word);
+
+// UTF-16 to UTF-8 and back; a lone surrogate becomes U+FFFD.
+std::string utf8_of(std::u16string_view wide);
+std::u16string utf16_of(std::string_view utf8);
 
 // The byte a UTF-16 unit outside 0x01-0x7F stands for: its exact byte of the
 // console's code page, or 0xFF where there is none. Never below 0x80.

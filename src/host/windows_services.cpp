@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <optional>
@@ -186,9 +187,73 @@ std::optional<FileIdentity> identity_behind(HANDLE rename_handle, const std::wst
   return identity;
 }
 
+// The names a word with * or ? in its last component matches, in name order,
+// each with the word's directory in front, as Windows tools expand them. A
+// word that matches nothing is left as it is.
+std::vector<std::u16string> matches_of(const std::u16string& word) {
+  const auto separator = word.find_last_of(u"\\/:");
+  const std::u16string directory =
+      separator == std::u16string::npos ? std::u16string() : word.substr(0, separator + 1);
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW(reinterpret_cast<const wchar_t*>(word.c_str()), &found);
+  std::vector<std::u16string> names;
+  if (search == INVALID_HANDLE_VALUE) {
+    return names;
+  }
+  do {
+    const std::u16string name(reinterpret_cast<const char16_t*>(found.cFileName));
+    if (name != u"." && name != u".." && !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      names.push_back(directory + name);
+    }
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 }  // namespace
 
 WindowsServices::WindowsServices(int, char**) : list_(::GetStdHandle(STD_INPUT_HANDLE)) {}
+
+// A name's wide form: under whole names, the UTF-8 the program holds decoded
+// without loss; else a name's bytes, ASCII by the name rules, and a list's
+// paths and directories in the console's code page, as other programs write
+// them.
+std::wstring WindowsServices::path_of(std::string_view name) const {
+  if (whole_names_) {
+    const std::u16string wide = utf16_of(name);
+    return {reinterpret_cast<const wchar_t*>(wide.data()), wide.size()};
+  }
+  return from_console_code_page(name);
+}
+
+std::vector<std::string> WindowsServices::arguments() {
+  const std::u16string_view line(reinterpret_cast<const char16_t*>(::GetCommandLineW()));
+  std::vector<std::string> words;
+  for (const std::u16string& word : split_command_line(line.substr(command_text_start(line)))) {
+    const std::vector<std::u16string> matched =
+        has_wildcards(word) ? matches_of(word) : std::vector<std::u16string>{};
+    if (matched.empty()) {
+      words.push_back(utf8_of(word));
+    }
+    for (const std::u16string& name : matched) {
+      words.push_back(utf8_of(name));
+    }
+  }
+  return words;
+}
+
+void WindowsServices::take_names_whole() {
+  whole_names_ = true;
+}
+
+std::string_view WindowsServices::name_separators() {
+  return "\\/";
+}
+
+std::size_t WindowsServices::component_limit() {
+  return 255;
+}
 
 std::string WindowsServices::command_text() {
   const std::u16string_view line(reinterpret_cast<const char16_t*>(::GetCommandLineW()));
@@ -212,8 +277,8 @@ std::uint16_t WindowsServices::open_list(std::string_view typed) {
     return OS_ACCESS_DENIED;
   }
   const HANDLE file =
-      ::CreateFileW(from_console_code_page(path).c_str(), GENERIC_READ,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+      ::CreateFileW(path_of(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     return windows_open_error(::GetLastError());
   }
@@ -302,7 +367,7 @@ std::uint16_t WindowsServices::enter_directory(std::string_view path) {
   if (path.empty()) {
     return OS_OK;
   }
-  if (!::SetCurrentDirectoryW(from_console_code_page(path).c_str())) {
+  if (!::SetCurrentDirectoryW(path_of(path).c_str())) {
     const DWORD error = ::GetLastError();
     ::SetCurrentDirectoryW(start_.c_str());
     return error == ERROR_DIRECTORY || error == ERROR_FILE_NOT_FOUND || error == ERROR_INVALID_NAME
@@ -402,7 +467,7 @@ OpenAnswer WindowsServices::open_file(const OpenName& name) {
       return open_refused(OS_ACCESS_DENIED);
     }
     // "AB:S.DAT" would open stream S.DAT of file AB: not the file it names.
-    if (reaches_a_stream(windows_open_text(name))) {
+    if (reaches_a_stream(whole_names_ ? name.typed_form : windows_open_text(name))) {
       return open_refused(OS_ACCESS_DENIED);
     }
     // Windows answers 3 here, Wine 2: ask the drive first.
@@ -414,9 +479,11 @@ OpenAnswer WindowsServices::open_file(const OpenName& name) {
   // a sharing violation. Others may still rename the file while it is read
   // here (its handle stays good), so that of two runs on one file at the
   // same moment one renames it, instead of each refusing the other.
-  const HANDLE file = ::CreateFileW(widened(windows_open_text(name)).c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  const std::wstring opened =
+      whole_names_ ? path_of(name.typed_form) : widened(windows_open_text(name));
+  const HANDLE file =
+      ::CreateFileW(opened.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     return open_refused(windows_open_error(::GetLastError()));
   }
@@ -481,7 +548,7 @@ std::optional<FileIdentity> WindowsServices::identity_of(std::string_view writte
     return std::nullopt;
   }
   // Only attributes asked for: this only looks at which file the name reaches.
-  const HANDLE file = ::CreateFileW(widened(written).c_str(), FILE_READ_ATTRIBUTES,
+  const HANDLE file = ::CreateFileW(path_of(written).c_str(), FILE_READ_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
@@ -502,7 +569,7 @@ bool WindowsServices::name_taken(std::string_view written) {
   if (written_drive_missing(written)) {
     return false;
   }
-  if (::GetFileAttributesW(widened(written).c_str()) != INVALID_FILE_ATTRIBUTES) {
+  if (::GetFileAttributesW(path_of(written).c_str()) != INVALID_FILE_ATTRIBUTES) {
     return true;
   }
   const DWORD error = ::GetLastError();
@@ -568,14 +635,14 @@ bool WindowsServices::rename(std::string_view current, std::string_view next,
   if (current.empty() || next.empty() || names_windows_device(current) || name_taken(next)) {
     return false;
   }
-  const std::wstring wide_current = widened(current);
+  const std::wstring wide_current = path_of(current);
   const HANDLE file = open_rename_handle(wide_current);
   if (file == INVALID_HANDLE_VALUE) {
     return false;
   }
   bool renamed = false;
   if (holds_file_read(file, wide_current, file_read)) {
-    const std::wstring target = nt_form_of(widened(next));
+    const std::wstring target = nt_form_of(path_of(next));
     renamed = !target.empty() && rename_handle_to(file, target);
   }
   ::CloseHandle(file);

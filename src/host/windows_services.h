@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "host/os_services.h"
 
@@ -13,6 +14,10 @@ class WindowsServices final : public OsServices {
   WindowsServices(int argc, char** argv);
 
   std::string command_text() override;
+  std::vector<std::string> arguments() override;
+  void take_names_whole() override;
+  std::string_view name_separators() override;
+  std::size_t component_limit() override;
   std::size_t write_stdout(const char* bytes, std::size_t count) override;
   int read_stdin_byte() override;
   std::uint16_t open_list(std::string_view path) override;
@@ -49,6 +54,9 @@ class WindowsServices final : public OsServices {
   [[noreturn]] void end_process(std::uint8_t status) override;
 
  private:
+  std::wstring path_of(std::string_view name) const;
+
+  bool whole_names_ = false;
   void* list_;          // standard input, or the list file named instead
   std::wstring start_;  // the directory the program started in, once a batch asks
 };

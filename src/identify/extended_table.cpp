@@ -24,42 +24,48 @@ Span mimetype_member(std::span<const char> header);
 Span meta_inf_member(std::span<const char> header);
 Span svg_root(std::span<const char> header);
 
-constexpr ExtendedEntry bytes(std::string_view extension, BytesAt first, BytesAt second = {},
+constexpr ExtendedEntry bytes(Named named, BytesAt first, BytesAt second = {},
                               SizeRule size = nullptr) {
-  return {extension, first, second, nullptr, size};
+  return {named.extension, first, second, nullptr, size, named.aliases};
 }
 
-constexpr ExtendedEntry ruled(std::string_view extension, BytesAt first, HeaderRule rule,
+constexpr ExtendedEntry ruled(Named named, BytesAt first, HeaderRule rule,
                               SizeRule size = nullptr) {
-  return {extension, first, {}, rule, size};
+  return {named.extension, first, {}, rule, size, named.aliases};
+}
+
+// A row for a format whose extension only whole names can carry.
+constexpr ExtendedEntry whole_only(ExtendedEntry entry) {
+  entry.whole_only = true;
+  return entry;
 }
 
 // In the order they are tried: the first entry that matches decides.
 const ExtendedEntry EXTENDED_TABLE[] = {
-    bytes("JPG", {1, "\xFF\xD8\xFF"sv}),
+    bytes({"JPG", "jpg jpeg jpe jfif"}, {1, "\xFF\xD8\xFF"sv}),
     bytes("PNG", {1, "\x89PNG\r\n\x1A\n"sv}),
-    bytes("TIF", {1, "II*\0"sv}),
-    bytes("TIF", {1, "MM\0*"sv}),
-    bytes("TIF", {1, "II+\0"sv}),  // BigTIFF
-    bytes("TIF", {1, "MM\0+"sv}),
+    bytes({"TIF", "tif tiff"}, {1, "II*\0"sv}),
+    bytes({"TIF", "tif tiff"}, {1, "MM\0*"sv}),
+    bytes({"TIF", "tif tiff"}, {1, "II+\0"sv}),  // BigTIFF
+    bytes({"TIF", "tif tiff"}, {1, "MM\0+"sv}),
     bytes("PDF", {1, "%PDF-"sv}),
-    bytes("EPS", {1, "\xC5\xD0\xD3\xC6"sv}),  // with a binary preview
-    ruled("EPS", {1, "%!PS-Adobe-"sv}, eps_comment_line),
+    bytes({"EPS", "eps epsf epsi"}, {1, "\xC5\xD0\xD3\xC6"sv}),  // with a binary preview
+    ruled({"EPS", "eps epsf epsi"}, {1, "%!PS-Adobe-"sv}, eps_comment_line),
     bytes("PFA", {1, "%!PS-AdobeFont-"sv}),
     bytes("PFA", {1, "%!FontType1-"sv}),
     bytes("PS", {1, "%!"sv}),  // a PostScript comment, whatever follows
     bytes("RTF", {1, "{\\rtf"sv}),
     bytes("7Z", {1, "7z\xBC\xAF\x27\x1C"sv}),
     bytes("RAR", {1, "Rar!\x1A\x07"sv}),
-    bytes("GZ", {1, "\x1F\x8B\x08"sv}),
-    ruled("BZ2", {1, "BZh"sv}, bzip2_block_size),
-    bytes("XZ", {1,
-                 "\xFD"
-                 "7zXZ\0"sv}),
+    bytes({"GZ", "gz tgz"}, {1, "\x1F\x8B\x08"sv}),
+    ruled({"BZ2", "bz2 tbz2 tbz"}, {1, "BZh"sv}, bzip2_block_size),
+    bytes({"XZ", "xz txz"}, {1,
+                             "\xFD"
+                             "7zXZ\0"sv}),
     bytes("CAB", {1, "MSCF\0\0\0\0"sv}),
-    bytes("PSD", {1, "8BPS"sv}),
+    bytes({"PSD", "psd psb"}, {1, "8BPS"sv}),
     ruled("OGV", {1, "OggS"sv}, theora_first_packet),
-    bytes("OGG", {1, "OggS"sv}),
+    bytes({"OGG", "ogg oga opus spx"}, {1, "OggS"sv}),
     bytes("MP3", {1, "ID3"sv}),
     bytes("MP3", {1, "\xFF\xFA"sv}),  // Layer III frames: MPEG-1
     bytes("MP3", {1, "\xFF\xFB"sv}),
@@ -67,11 +73,23 @@ const ExtendedEntry EXTENDED_TABLE[] = {
     bytes("MP3", {1, "\xFF\xF3"sv}),
     bytes("MP3", {1, "\xFF\xE2"sv}),  // MPEG-2.5
     bytes("MP3", {1, "\xFF\xE3"sv}),
-    bytes("MOV", {5, "ftyp"sv}, {9, "qt  "sv}),
-    bytes("M4A", {5, "ftyp"sv}, {9, "M4A "sv}),
-    bytes("3GP", {5, "ftyp"sv}, {9, "3gp"sv}),
+    bytes({"MOV", "mov qt"}, {5, "ftyp"sv}, {9, "qt  "sv}),
+    bytes({"M4A", "m4a m4b"}, {5, "ftyp"sv}, {9, "M4A "sv}),
+    bytes({"3GP", "3gp 3gpp"}, {5, "ftyp"sv}, {9, "3gp"sv}),
     bytes("3G2", {5, "ftyp"sv}, {9, "3g2"sv}),
-    bytes("", {5, "ftyp"sv}, {9, "avif"sv}),  // still images of the same box format
+    // Still images of the same box format: named by their brand where whole
+    // names can carry the extension, else no verdict.
+    whole_only(bytes({"HEIC", "heic heics hif"}, {5, "ftyp"sv}, {9, "heic"sv})),
+    whole_only(bytes({"HEIC", "heic heics hif"}, {5, "ftyp"sv}, {9, "heix"sv})),
+    whole_only(bytes({"HEIC", "heic heics hif"}, {5, "ftyp"sv}, {9, "heim"sv})),
+    whole_only(bytes({"HEIC", "heic heics hif"}, {5, "ftyp"sv}, {9, "heis"sv})),
+    whole_only(bytes({"HEIC", "heic heics hif"}, {5, "ftyp"sv}, {9, "hevc"sv})),
+    whole_only(bytes({"HEIC", "heic heics hif"}, {5, "ftyp"sv}, {9, "hevx"sv})),
+    whole_only(bytes({"HEIF", "heif heifs hif"}, {5, "ftyp"sv}, {9, "mif1"sv})),
+    whole_only(bytes({"HEIF", "heif heifs hif"}, {5, "ftyp"sv}, {9, "msf1"sv})),
+    whole_only(bytes({"AVIF", "avif avifs"}, {5, "ftyp"sv}, {9, "avif"sv})),
+    whole_only(bytes({"AVIF", "avif avifs"}, {5, "ftyp"sv}, {9, "avis"sv})),
+    bytes("", {5, "ftyp"sv}, {9, "avif"sv}),
     bytes("", {5, "ftyp"sv}, {9, "avis"sv}),
     bytes("", {5, "ftyp"sv}, {9, "heic"sv}),
     bytes("", {5, "ftyp"sv}, {9, "heix"sv}),
@@ -81,34 +99,39 @@ const ExtendedEntry EXTENDED_TABLE[] = {
     bytes("", {5, "ftyp"sv}, {9, "hevx"sv}),
     bytes("", {5, "ftyp"sv}, {9, "mif1"sv}),
     bytes("", {5, "ftyp"sv}, {9, "msf1"sv}),
-    bytes("MP4", {5, "ftyp"sv}),
-    bytes("MKV", {1, "\x1A\x45\xDF\xA3"sv}),
+    bytes({"MP4", "mp4 m4v"}, {5, "ftyp"sv}),
+    bytes({"MKV", "mkv mka mks mk3d"}, {1, "\x1A\x45\xDF\xA3"sv}),
     bytes("FLV", {1, "FLV\x01"sv}),
-    bytes("ASF", {1, "\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C"sv}),
-    bytes("MPG", {1, "\0\0\x01\xBA"sv}),  // program stream
-    bytes("MPG", {1, "\0\0\x01\xB3"sv}),  // video sequence
+    bytes({"ASF", "asf wma wmv"},
+          {1, "\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C"sv}),
+    bytes({"MPG", "mpg mpeg mpe m1v m2v vob"}, {1, "\0\0\x01\xBA"sv}),  // program stream
+    bytes({"MPG", "mpg mpeg mpe m1v m2v vob"}, {1, "\0\0\x01\xB3"sv}),  // video sequence
     bytes("SWF", {1, "FWS"sv}),
     bytes("SWF", {1, "CWS"sv}),
     bytes("SWF", {1, "ZWS"sv}),
-    bytes("AIF", {1, "FORM"sv}, {9, "AIFF"sv}, aiff_size),
-    bytes("AIF", {1, "FORM"sv}, {9, "AIFC"sv}, aiff_size),
-    bytes("AU", {1, ".snd"sv}),
-    bytes("AU", {1, "\0ds."sv}),
+    bytes({"AIF", "aif aiff aifc"}, {1, "FORM"sv}, {9, "AIFF"sv}, aiff_size),
+    bytes({"AIF", "aif aiff aifc"}, {1, "FORM"sv}, {9, "AIFC"sv}, aiff_size),
+    bytes({"AU", "au snd"}, {1, ".snd"sv}),
+    bytes({"AU", "au snd"}, {1, "\0ds."sv}),
+    whole_only(bytes({"WEBP", "webp"}, {1, "RIFF"sv}, {9, "WEBP"sv}, riff_size)),
+    whole_only(bytes({"FLAC", "flac"}, {1, "fLaC"sv})),
+    whole_only(bytes({"WOFF", "woff"}, {1, "wOFF"sv})),
+    whole_only(bytes({"WOFF2", "woff2"}, {1, "wOF2"sv})),
     bytes("RMI", {1, "RIFF"sv}, {9, "RMID"sv}, riff_size),
     bytes("ANI", {1, "RIFF"sv}, {9, "ACON"sv}, riff_size),
-    bytes("DB", {1, "SQLite format 3\0"sv}),
+    bytes({"DB", "db sqlite sqlite3 db3"}, {1, "SQLite format 3\0"sv}),
     bytes("WMF", {1, "\xD7\xCD\xC6\x9A"sv}),  // placeable
     bytes("WMF", {1, "\x01\0\x09\0\0\x01"sv}),
     bytes("WMF", {1, "\x01\0\x09\0\0\x03"sv}),
     bytes("WMF", {1, "\x02\0\x09\0\0\x01"sv}),
     bytes("WMF", {1, "\x02\0\x09\0\0\x03"sv}),
-    bytes("WPD", {1, "\xFFWPC"sv}),
+    bytes({"WPD", "wpd wp wp5 wp6"}, {1, "\xFFWPC"sv}),
     bytes("ARJ", {1, "\x60\xEA"sv}),
-    bytes("LZH", {3, "-lh"sv}, {7, "-"sv}),
-    bytes("LZH", {3, "-lz"sv}, {7, "-"sv}),
-    bytes("DEB", {1, "!<arch>\ndebian-binary"sv}),
+    bytes({"LZH", "lzh lha"}, {3, "-lh"sv}, {7, "-"sv}),
+    bytes({"LZH", "lzh lha"}, {3, "-lz"sv}, {7, "-"sv}),
+    bytes({"DEB", "deb udeb"}, {1, "!<arch>\ndebian-binary"sv}),
     bytes("RPM", {1, "\xED\xAB\xEE\xDB"sv}),
-    bytes("ZST", {1, "\x28\xB5\x2F\xFD"sv}),
+    bytes({"ZST", "zst tzst"}, {1, "\x28\xB5\x2F\xFD"sv}),
     bytes("LZ4", {1, "\x04\x22\x4D\x18"sv}),
     ruled("TTF", {1, "\0\x01\0\0"sv}, font_table_directory),
     ruled("TTF", {1, "true"sv}, font_table_directory),
@@ -118,11 +141,11 @@ const ExtendedEntry EXTENDED_TABLE[] = {
     ruled("PCX", {1, "\x0A"sv}, pcx_header),
     ruled("ICO", {1, "\0\0\x01\0"sv}, icon_count),
     ruled("CUR", {1, "\0\0\x02\0"sv}, icon_count),
-    ruled("HTM", {}, html_start),
-    bytes("XML", {1, "<?xml"sv}),
-    bytes("XML", {1, "\xEF\xBB\xBF<?xml"sv}),
-    bytes("XML", {1, "\xFF\xFE<\0?\0x\0m\0l\0"sv}),
-    bytes("XML", {1, "\xFE\xFF\0<\0?\0x\0m\0l"sv}),
+    ruled({"HTM", "htm html xhtml xht"}, {}, html_start),
+    bytes({"XML", "xml xsd xsl xslt"}, {1, "<?xml"sv}),
+    bytes({"XML", "xml xsd xsl xslt"}, {1, "\xEF\xBB\xBF<?xml"sv}),
+    bytes({"XML", "xml xsd xsl xslt"}, {1, "\xFF\xFE<\0?\0x\0m\0l\0"sv}),
+    bytes({"XML", "xml xsd xsl xslt"}, {1, "\xFE\xFF\0<\0?\0x\0m\0l"sv}),
 };
 
 // The stored type of an OpenDocument file's first member, from 39 to the
@@ -130,21 +153,30 @@ const ExtendedEntry EXTENDED_TABLE[] = {
 // is taken for its document, but for a text, which the next header ends).
 const Refinement REFINEMENTS[] = {
     {"ZIP",
-     ruled("ODT", {39, "application/vnd.oasis.opendocument.textPK"sv}, mimetype_member, zip_size),
+     ruled({"ODT", "odt ott"}, {39, "application/vnd.oasis.opendocument.textPK"sv}, mimetype_member,
+           zip_size),
      "first member mimetype: OpenDocument text"},
     {"ZIP",
-     ruled("ODS", {39, "application/vnd.oasis.opendocument.spreads"sv}, mimetype_member, zip_size),
+     ruled({"ODS", "ods ots"}, {39, "application/vnd.oasis.opendocument.spreads"sv},
+           mimetype_member, zip_size),
      "first member mimetype: OpenDocument spreadsheet"},
     {"ZIP",
-     ruled("ODP", {39, "application/vnd.oasis.opendocument.present"sv}, mimetype_member, zip_size),
+     ruled({"ODP", "odp otp"}, {39, "application/vnd.oasis.opendocument.present"sv},
+           mimetype_member, zip_size),
      "first member mimetype: OpenDocument slides"},
     {"ZIP",
-     ruled("ODG", {39, "application/vnd.oasis.opendocument.graphic"sv}, mimetype_member, zip_size),
+     ruled({"ODG", "odg otg"}, {39, "application/vnd.oasis.opendocument.graphic"sv},
+           mimetype_member, zip_size),
      "first member mimetype: OpenDocument drawing"},
+    {"ZIP",
+     whole_only(ruled({"EPUB", "epub"}, {39, "application/epub+zip"sv}, mimetype_member, zip_size)),
+     "first member mimetype: an EPUB book"},
     {"ZIP", ruled("JAR", {31, "META-INF/"sv}, meta_inf_member, zip_size),
      "first member in META-INF/: a Java archive"},
-    {"XML", ruled("SVG", {1, "<?xml"sv}, svg_root), "root element svg: an SVG drawing"},
-    {"XML", ruled("SVG", {1, "\xEF\xBB\xBF<?xml"sv}, svg_root), "root element svg: an SVG drawing"},
+    {"XML", ruled({"SVG", "svg svgz"}, {1, "<?xml"sv}, svg_root),
+     "root element svg: an SVG drawing"},
+    {"XML", ruled({"SVG", "svg svgz"}, {1, "\xEF\xBB\xBF<?xml"sv}, svg_root),
+     "root element svg: an SVG drawing"},
 };
 
 std::string_view text_of(std::span<const char> header) {
@@ -337,9 +369,10 @@ Span svg_root(std::span<const char> header) {
 
 }  // namespace
 
-RefinedMatch try_refinements(std::string_view container, std::span<const char> header) {
+RefinedMatch try_refinements(std::string_view container, std::span<const char> header,
+                             bool whole_names) {
   for (const Refinement& refinement : REFINEMENTS) {
-    if (refinement.container != container) {
+    if (refinement.container != container || (refinement.entry.whole_only && !whole_names)) {
       continue;
     }
     const Span span = match(refinement.entry, header);
@@ -367,6 +400,20 @@ bool extended_table_gives(std::string_view extension) {
                       [&](const Refinement& r) { return r.entry.extension == extension; }));
 }
 
+std::string_view extended_aliases(std::string_view extension) {
+  for (const ExtendedEntry& entry : EXTENDED_TABLE) {
+    if (entry.extension == extension && !entry.aliases.empty()) {
+      return entry.aliases;
+    }
+  }
+  for (const Refinement& refinement : REFINEMENTS) {
+    if (refinement.entry.extension == extension && !refinement.entry.aliases.empty()) {
+      return refinement.entry.aliases;
+    }
+  }
+  return {};
+}
+
 std::size_t extended_table_formats() {
   std::vector<std::string_view> seen;
   const auto add = [&](std::string_view extension) {
@@ -378,16 +425,23 @@ std::size_t extended_table_formats() {
     }
   };
   for (const ExtendedEntry& entry : EXTENDED_TABLE) {
-    add(entry.extension);
+    if (!entry.whole_only) {
+      add(entry.extension);
+    }
   }
   for (const Refinement& refinement : REFINEMENTS) {
-    add(refinement.entry.extension);
+    if (!refinement.entry.whole_only) {
+      add(refinement.entry.extension);
+    }
   }
   return seen.size();
 }
 
-ExtendedMatch try_extended_table(std::span<const char> header) {
+ExtendedMatch try_extended_table(std::span<const char> header, bool whole_names) {
   for (const ExtendedEntry& entry : EXTENDED_TABLE) {
+    if (entry.whole_only && !whole_names) {
+      continue;
+    }
     const Span span = match(entry, header);
     if (span.first != 0) {
       return {&entry, span};

@@ -35,6 +35,21 @@ struct ExtendedEntry {
   BytesAt second_test;
   HeaderRule rule = nullptr;
   SizeRule size = nullptr;
+  // The extensions its users give the format, in lower case, blank between;
+  // empty: only its own.
+  std::string_view aliases = {};
+  // A row tried only under the whole-names setting: its extension is longer
+  // than 8.3 takes.
+  bool whole_only = false;
+};
+
+// A row's extension and the others its users give the format.
+struct Named {
+  std::string_view extension;
+  std::string_view aliases = {};
+  constexpr Named(const char* own) : extension(own) {}
+  constexpr Named(std::string_view own, std::string_view others)
+      : extension(own), aliases(others) {}
 };
 
 // The first entry that matches the header, and the span that decided it;
@@ -43,7 +58,8 @@ struct ExtendedMatch {
   const ExtendedEntry* entry = nullptr;
   Span span;
 };
-ExtendedMatch try_extended_table(std::span<const char> header);
+// Rows only the whole-names setting takes are passed over without it.
+ExtendedMatch try_extended_table(std::span<const char> header, bool whole_names);
 
 // A container told apart by what it holds, under the extended table only: a
 // verdict (the eight's or the table's) becomes the specific format of the
@@ -57,7 +73,8 @@ struct RefinedMatch {
   const Refinement* refinement = nullptr;
   Span span;
 };
-RefinedMatch try_refinements(std::string_view container, std::span<const char> header);
+RefinedMatch try_refinements(std::string_view container, std::span<const char> header,
+                             bool whole_names);
 // Whether the extension is the container's own or one of its refinements.
 bool same_container(std::string_view container, std::string_view extension);
 
@@ -66,5 +83,9 @@ bool extended_table_gives(std::string_view extension);
 
 // How many extensions the table and its refinements give beyond the eight's.
 std::size_t extended_table_formats();
+
+// The extensions its users give the format that has this extension, blank
+// between, in lower case: from its row, or the extension alone.
+std::string_view extended_aliases(std::string_view extension);
 
 }  // namespace queltrix

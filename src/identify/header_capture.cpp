@@ -131,8 +131,8 @@ void open_file(Run& run, FileEntry& entry, const OpenName& name) {
 }
 
 void open_input(Run& run, FileEntry& entry) {
-  const std::string_view name = open_name_text(run.area);
-  const Resolution resolved = RESOLVE_NAME(name, run.os);
+  const Resolution resolved = run.whole.on ? resolve_whole_name(run.whole.name, run.os)
+                                           : RESOLVE_NAME(open_name_text(run.area), run.os);
   switch (resolved.kind) {
     case Resolution::Kind::refused:
       fail(run, ERROR_BAD_NAME);

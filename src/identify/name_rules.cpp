@@ -144,4 +144,24 @@ Resolution RESOLVE_NAME(std::string_view name, OsServices& os) {
   return path_on_drive(drive, false, name);
 }
 
+std::string_view last_component(std::string_view name, std::string_view separators) {
+  const auto separator = name.find_last_of(separators);
+  return separator == std::string_view::npos ? name : name.substr(separator + 1);
+}
+
+Resolution resolve_whole_name(std::string_view name, OsServices& os) {
+  const std::string_view own = last_component(name, os.name_separators());
+  const bool control = std::any_of(name.begin(), name.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+  });
+  if (control || own.empty() || own == "." || own == "..") {
+    return refused();
+  }
+  Resolution result;
+  result.kind = Resolution::Kind::open_name;
+  result.open_name.typed_form = std::string(name);
+  result.open_name.drive_written = name.size() >= 2 && name[1] == ':';
+  return result;
+}
+
 }  // namespace queltrix

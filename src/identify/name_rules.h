@@ -32,4 +32,11 @@ struct Resolution {
 // only for a path without a drive letter.
 Resolution RESOLVE_NAME(std::string_view name, OsServices& os);
 
+// A whole host name: any path the host takes, but never one with a control
+// character, nor one whose last component is empty, "." or "..".
+Resolution resolve_whole_name(std::string_view name, OsServices& os);
+
+// The last component of a name, after its last separator.
+std::string_view last_component(std::string_view name, std::string_view separators);
+
 }  // namespace queltrix

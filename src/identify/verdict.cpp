@@ -43,7 +43,7 @@ std::string positions_hold(std::span<const char> header, Span span, const std::s
 
 namespace {
 
-Verdict first_verdict(DataArea& area, bool extended) {
+Verdict first_verdict(DataArea& area, bool extended, bool whole_names) {
   if (const Signature* signature = try_signatures(area)) {
     return {.extension = signature->extension,
             .span = {signature->position, signature->position + signature->bytes.size() - 1},
@@ -52,7 +52,7 @@ Verdict first_verdict(DataArea& area, bool extended) {
   if (!extended) {
     return {};
   }
-  const ExtendedMatch found = try_extended_table(area.HEADER);
+  const ExtendedMatch found = try_extended_table(area.HEADER, whole_names);
   if (found.entry == nullptr) {
     return {};
   }
@@ -65,12 +65,12 @@ Verdict first_verdict(DataArea& area, bool extended) {
 
 }  // namespace
 
-Verdict identify_header(DataArea& area, bool extended) {
-  Verdict verdict = first_verdict(area, extended);
+Verdict identify_header(DataArea& area, bool extended, bool whole_names) {
+  Verdict verdict = first_verdict(area, extended, whole_names);
   if (!extended || verdict.extension.empty()) {
     return verdict;
   }
-  const RefinedMatch refined = try_refinements(verdict.extension, area.HEADER);
+  const RefinedMatch refined = try_refinements(verdict.extension, area.HEADER, whole_names);
   if (refined.refinement != nullptr) {
     const ExtendedEntry& entry = refined.refinement->entry;
     verdict.container = verdict.extension;
@@ -80,6 +80,15 @@ Verdict identify_header(DataArea& area, bool extended) {
     move_chars(area.NEW_EXT, entry.extension);
   }
   return verdict;
+}
+
+std::string_view aliases_of(std::string_view extension) {
+  for (const Signature& signature : SIGNATURE_TABLE) {
+    if (signature.extension == extension) {
+      return signature.aliases;
+    }
+  }
+  return extended_aliases(extension);
 }
 
 bool verdict_extension(std::string_view extension) {

@@ -27,7 +27,11 @@ struct Verdict {
 // for, its entries; under the extended table a container's verdict is then
 // refined to the specific format it holds. A match puts its extension into
 // NEW_EXT.
-Verdict identify_header(DataArea& area, bool extended);
+Verdict identify_header(DataArea& area, bool extended, bool whole_names = false);
+
+// The extensions users give the format of this extension, lower case, blank
+// between.
+std::string_view aliases_of(std::string_view extension);
 
 // Whether a verdict can give the extension: one of the eight's, or one the
 // extended table gives.

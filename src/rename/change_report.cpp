@@ -1,11 +1,27 @@
 #include "rename/change_report.h"
 
+#include <string>
+
+#include "rename/target_name.h"
 #include "run/console.h"
 
 namespace queltrix {
 
 bool write_report_line(Run& run, std::initializer_list<std::string_view> pieces) {
   DataArea& area = run.area;
+  std::size_t length = 0;
+  for (const std::string_view piece : pieces) {
+    length += piece.size();
+  }
+  if (length > area.MSG_LINE.size()) {
+    // Only whole names make a line longer than MSG_LINE: it goes out whole,
+    // never cut, as a batch's long line does.
+    std::string line;
+    for (const std::string_view piece : pieces) {
+      line += piece;
+    }
+    return run.console.own_line(run, line);
+  }
   area.STR_PTR = 1;
   for (const std::string_view piece : pieces) {
     join_text(area.MSG_LINE, area.STR_PTR, area.JOIN_COUNT, area.JOIN_ROOM, piece);
@@ -15,8 +31,7 @@ bool write_report_line(Run& run, std::initializer_list<std::string_view> pieces)
 
 void write_change_report(Run& run) {
   DataArea& area = run.area;
-  if (write_report_line(run, {used_text(area.RENAME_BLOCK.OLD_NAME), as_text(area.CHANGED_TO),
-                              used_text(area.RENAME_BLOCK.NEW_NAME)})) {
+  if (write_report_line(run, {current_name(run), as_text(area.CHANGED_TO), new_name(run)})) {
     run.console.own_line(run, as_text(area.ONE_SPACE));
   }
 }

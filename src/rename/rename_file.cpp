@@ -23,7 +23,7 @@ bool names_examined_file(Run& run, When when) {
   if (when == When::rename_follows && run.os.rename_checks_the_file_read()) {
     return true;
   }
-  const auto current = run.os.identity_of(used_text(run.area.RENAME_BLOCK.OLD_NAME));
+  const auto current = run.os.identity_of(current_name(run));
   return current && *current == run.examined->identity;
 }
 
@@ -34,9 +34,8 @@ std::optional<FileIdentity> identity_read(const Run& run) {
 // Why a rename is not made, or would not be: the words of the dry run's
 // line, or of the real run's when it is asked why.
 void write_refusal_line(Run& run, RenameRefusal refusal, std::string_view not_changed) {
-  DataArea& area = run.area;
-  const std::string_view current = used_text(area.RENAME_BLOCK.OLD_NAME);
-  const std::string_view next = used_text(area.RENAME_BLOCK.NEW_NAME);
+  const std::string_view current = current_name(run);
+  const std::string_view next = new_name(run);
   switch (refusal) {
     case RenameRefusal::none:
       break;
@@ -46,6 +45,8 @@ void write_refusal_line(Run& run, RenameRefusal refusal, std::string_view not_ch
       break;
     case RenameRefusal::does_not_fit:
     case RenameRefusal::not_the_file_read:
+    case RenameRefusal::has_its_extension:
+    case RenameRefusal::too_long:
       write_report_line(run, {current, not_changed, refusal_words(refusal)});
       break;
   }
@@ -55,8 +56,7 @@ void write_dry_run_report(Run& run, RenameRefusal refusal) {
   DataArea& area = run.area;
   if (refusal != RenameRefusal::none) {
     write_refusal_line(run, refusal, words::WOULD_NOT_CHANGE);
-  } else if (write_report_line(run, {used_text(area.RENAME_BLOCK.OLD_NAME), words::WOULD_CHANGE_TO,
-                                     used_text(area.RENAME_BLOCK.NEW_NAME)})) {
+  } else if (write_report_line(run, {current_name(run), words::WOULD_CHANGE_TO, new_name(run)})) {
     run.console.own_line(run, as_text(area.ONE_SPACE));
   }
 }
@@ -69,6 +69,10 @@ std::string_view refusal_words(RenameRefusal refusal) {
       return "its new name does not fit 16 characters";
     case RenameRefusal::not_the_file_read:
       return "it does not name the file that was read";
+    case RenameRefusal::has_its_extension:
+      return "it already has its extension";
+    case RenameRefusal::too_long:
+      return "its new name is longer than the host takes";
     case RenameRefusal::none:
     case RenameRefusal::name_taken:
     case RenameRefusal::refused:
@@ -77,9 +81,25 @@ std::string_view refusal_words(RenameRefusal refusal) {
   return {};
 }
 
+// The new name as the run's rules build it.
+RenameRefusal build_new_name(Run& run) {
+  if (!run.whole.on) {
+    return build_target_name(run.area) ? RenameRefusal::none : RenameRefusal::does_not_fit;
+  }
+  switch (build_whole_target(run)) {
+    case WholeTarget::built:
+      return RenameRefusal::none;
+    case WholeTarget::has_its_extension:
+      return RenameRefusal::has_its_extension;
+    case WholeTarget::too_long:
+      break;
+  }
+  return RenameRefusal::too_long;
+}
+
 RenameRefusal decide_rename(Run& run, When when) {
-  if (!build_target_name(run.area)) {
-    return RenameRefusal::does_not_fit;
+  if (const RenameRefusal built = build_new_name(run); built != RenameRefusal::none) {
+    return built;
   }
   if (!names_examined_file(run, when)) {
     return RenameRefusal::not_the_file_read;
@@ -94,8 +114,15 @@ RenameRefusal RENAME_FILE(Run& run) {
     area.RENAME_RESULT = RENAME_REFUSED;
     return refusal;
   }
-  SERVICE_CALL(run.os, area.RENAME_RESULT, area.RENAME_FUNCTION, area.RENAME_BLOCK,
-               identity_read(run));
+  if (run.whole.on) {
+    // Whole names go to the host as they are; the 8.3 block cannot hold them.
+    area.RENAME_RESULT = run.os.rename(current_name(run), new_name(run), identity_read(run))
+                             ? RENAME_DONE
+                             : RENAME_REFUSED;
+  } else {
+    SERVICE_CALL(run.os, area.RENAME_RESULT, area.RENAME_FUNCTION, area.RENAME_BLOCK,
+                 identity_read(run));
+  }
   if (area.RENAME_RESULT != RENAME_DONE) {
     return RenameRefusal::refused;
   }
@@ -110,7 +137,7 @@ void explain_refusal(Run& run, RenameRefusal refusal) {
 RenameRefusal report_dry_run(Run& run) {
   DataArea& area = run.area;
   RenameRefusal refusal = decide_rename(run, When::dry_run);
-  if (refusal == RenameRefusal::none && run.os.name_taken(used_text(area.RENAME_BLOCK.NEW_NAME))) {
+  if (refusal == RenameRefusal::none && run.os.name_taken(new_name(run))) {
     refusal = RenameRefusal::name_taken;
   }
   area.RENAME_RESULT = refusal == RenameRefusal::none ? RENAME_DONE : RENAME_REFUSED;

@@ -13,6 +13,8 @@ enum class RenameRefusal {
   not_the_file_read,  // the current name reaches another file, or a device was read
   name_taken,         // a file of the new name exists (asked only by the dry run)
   refused,            // the rename was asked for and refused
+  has_its_extension,  // whole names: its extension already names its format
+  too_long,           // whole names: the new name passes the host's limits
 };
 
 // Why a rename that does not fit or does not reach the file read is not asked

@@ -1,5 +1,9 @@
 #include "rename/target_name.h"
 
+#include <algorithm>
+
+#include "shared/letters.h"
+
 namespace queltrix {
 
 std::size_t directory_part_length(std::string_view name) {
@@ -35,6 +39,80 @@ bool build_target_name(DataArea& area) {
     join_text(block.NEW_NAME, area.STR_PTR, area.JOIN_COUNT, area.JOIN_ROOM, piece);
   }
   return true;
+}
+
+namespace {
+
+bool has_lower_case(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+bool has_letters(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), is_letter);
+}
+
+std::string in_case_of(std::string_view extension, std::string_view model) {
+  std::string cased(extension);
+  const bool upper = has_letters(model) && !has_lower_case(model);
+  for (char& c : cased) {
+    c = upper ? upper_case(c) : (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  }
+  return cased;
+}
+
+}  // namespace
+
+bool names_the_format(std::string_view extension, std::string_view format,
+                      std::string_view aliases) {
+  if (same_letters(extension, format)) {
+    return true;
+  }
+  while (!aliases.empty()) {
+    const auto blank = std::min(aliases.find(' '), aliases.size());
+    if (same_letters(extension, aliases.substr(0, blank))) {
+      return true;
+    }
+    aliases.remove_prefix(std::min(blank + 1, aliases.size()));
+  }
+  return false;
+}
+
+WholeTarget build_whole_target(Run& run) {
+  DataArea& area = run.area;
+  area.RENAME_RESULT = RENAME_DONE;
+  area.RENAME_FUNCTION = RENAME_FUNCTION_RENAME;
+  const std::string_view name = run.whole.name;
+  const auto separator = name.find_last_of(run.os.name_separators());
+  const std::string_view own =
+      separator == std::string_view::npos ? name : name.substr(separator + 1);
+  const std::string_view directory = name.substr(0, name.size() - own.size());
+  const auto period = own.rfind('.');
+  const bool has_extension =
+      period != std::string_view::npos && period > 0 && period + 1 < own.size();
+  const std::string_view old_extension =
+      has_extension ? own.substr(period + 1) : std::string_view();
+  if (has_extension && names_the_format(old_extension, run.whole.extension, run.whole.aliases)) {
+    return WholeTarget::has_its_extension;
+  }
+  const std::string_view stem = has_extension ? own.substr(0, period) : own;
+  const std::string new_own = std::string(stem) + "." +
+                              in_case_of(run.whole.extension, has_extension ? old_extension : own);
+  if (new_own.size() > run.os.component_limit() ||
+      directory.size() + new_own.size() > run.os.path_limit()) {
+    return WholeTarget::too_long;
+  }
+  run.whole.new_name = std::string(directory) + new_own;
+  return WholeTarget::built;
+}
+
+std::string_view current_name(const Run& run) {
+  return run.whole.on ? std::string_view(run.whole.name)
+                      : used_text(run.area.RENAME_BLOCK.OLD_NAME);
+}
+
+std::string_view new_name(const Run& run) {
+  return run.whole.on ? std::string_view(run.whole.new_name)
+                      : used_text(run.area.RENAME_BLOCK.NEW_NAME);
 }
 
 }  // namespace queltrix

@@ -85,6 +85,11 @@ std::string_view whole_argument(std::string_view raw) {
   return t.substr(c);
 }
 
+bool is_option_groups(std::string_view argument) {
+  OptionSettings recorded_again;
+  return !argument.empty() && skip_option_groups(argument, recorded_again) == argument.size();
+}
+
 void keep_argument(std::string_view argument, CommandText& kept) {
   // The text after the program's name is at most 127 characters, one blank
   // before the argument included.

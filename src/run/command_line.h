@@ -35,6 +35,9 @@ void CAPTURE_COMMAND_TEXT(std::string_view raw, CommandText& kept, OptionSetting
 // raw text, uncut: the path of a batch's list or an undo's log.
 std::string_view whole_argument(std::string_view raw);
 
+// Whether an argument is option groups and nothing else.
+bool is_option_groups(std::string_view argument);
+
 // Keeps the argument as the command text keeps what follows the option groups
 // and the dropped blank: the argument a batch hands each of its runs.
 void keep_argument(std::string_view argument, CommandText& kept);

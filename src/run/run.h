@@ -22,6 +22,18 @@ struct ExaminedFile {
 class RunConsole;
 RunConsole& own_console();
 
+// Under the whole-names setting a name is the host's whole path, of any
+// length: it is held here, beside the data area whose fields hold 8.3 names.
+struct WholeNames {
+  bool on = false;
+  std::string name;      // as given
+  std::string new_name;  // once built
+  // The verdict's extension, which may be longer than NEW_EXT holds, and the
+  // others its users give the format.
+  std::string_view extension;
+  std::string_view aliases;
+};
+
 struct Run {
   // A run on its own has the console; a run of a batch is handed the batch's.
   explicit Run(OsServices& services, RunConsole& run_console = own_console())
@@ -34,6 +46,7 @@ struct Run {
   std::string command_line;
   CommandText COMMAND_TEXT;
   OptionSettings options;
+  WholeNames whole;
   DataArea area;
   // The file INFILE has open, which the run's end closes; a device's handle
   // stays open beside it until the process ends.

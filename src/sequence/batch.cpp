@@ -4,6 +4,7 @@
 #include <string>
 
 #include "rename/rename_file.h"
+#include "rename/target_name.h"
 #include "run/console.h"
 #include "run/errors.h"
 #include "run/report_words.h"
@@ -62,7 +63,7 @@ std::string refusal_reason(BatchState& batch, const Run& run, RenameRefusal refu
   if (const std::string_view said = refusal_words(refusal); !said.empty()) {
     return std::string(said);
   }
-  const std::string_view next = used_text(run.area.RENAME_BLOCK.NEW_NAME);
+  const std::string_view next = new_name(run);
   if (batch.os.name_key(next) == batch.os.name_key(own_name)) {
     return "it already has its extension";
   }
@@ -100,7 +101,7 @@ Decided outcome_of(BatchState& batch, const Run& run, const RunOutcome& run_outc
   RenameRefusal refusal = run_outcome.refusal;
   const bool decided = refusal == RenameRefusal::none || refusal == RenameRefusal::name_taken;
   if (directory && decided) {
-    const std::string_view next = used_text(run.area.RENAME_BLOCK.NEW_NAME);
+    const std::string_view next = new_name(run);
     if (would_be_taken(batch, *directory, next, refusal == RenameRefusal::name_taken)) {
       refusal = RenameRefusal::name_taken;
     } else {
@@ -161,8 +162,9 @@ bool reaches_the_run_whole(std::string_view own_name) {
 // The number of the run error a listed name gets before any run, if any.
 std::optional<std::uint8_t> refusal_of(BatchState& batch, const ListEntry& entry,
                                        const ListedName& listed) {
+  const bool whole = batch.program.whole.on;
   if (entry.too_long || has_control_character(entry.text) ||
-      !reaches_the_run_whole(listed.own_name)) {
+      (!whole && !reaches_the_run_whole(listed.own_name))) {
     return ERROR_BAD_NAME;
   }
   if (const std::uint16_t error = batch.directory.enter(listed.directory); error != OS_OK) {
@@ -182,7 +184,7 @@ bool write_run_error(BatchState& batch, std::string_view shown, std::uint8_t num
 // came, or memory ran out.
 bool take_name(BatchState& batch, const ListEntry& entry) {
   const std::string shown = shown_name(entry.text);
-  const ListedName listed = split_listed_name(entry.text);
+  const ListedName listed = split_listed_name(entry.text, batch.os.name_separators());
   if (const auto refused = refusal_of(batch, entry, listed)) {
     return write_run_error(batch, shown, *refused);
   }
@@ -205,6 +207,8 @@ bool take_name(BatchState& batch, const ListEntry& entry) {
   run.options = batch.program.options;
   prepare_data_area(run.area);
   keep_argument(read_name, run.COMMAND_TEXT);
+  run.whole.on = batch.program.whole.on;
+  run.whole.name = read_name;
   const RunOutcome run_outcome = run_one(run, batch.effects);
   if (run.device_handle != NO_HANDLE) {
     batch.os.close(run.device_handle);  // nothing of a run outlives it in a batch
@@ -220,8 +224,8 @@ bool take_name(BatchState& batch, const ListEntry& entry) {
     return false;
   }
   ++batch.tally.names;
-  const std::string shown_new = std::string(shown_name(listed.directory)) +
-                                shown_name(used_text(run.area.RENAME_BLOCK.NEW_NAME));
+  const std::string shown_new =
+      std::string(shown_name(listed.directory)) + shown_name(new_name(run));
   const Decided decided = outcome_of(batch, run, run_outcome, directory, listed.own_name);
   count(batch.tally, decided.outcome);
   bool written =
@@ -234,7 +238,7 @@ bool take_name(BatchState& batch, const ListEntry& entry) {
 
 // After an interrupt the rest of the list is only counted, with the name in
 // hand when its run was left as it was; a second interrupt stops the count.
-void count_untouched(BatchState& batch, ListReader& reader) {
+void count_untouched(BatchState& batch, NameSource& reader) {
   std::uint64_t untouched = batch.name_in_hand_untouched ? 1 : 0;
   while (!batch.os.take_interrupt_request() && reader.next().kind == ListEntry::Kind::name) {
     ++untouched;
@@ -245,7 +249,8 @@ void count_untouched(BatchState& batch, ListReader& reader) {
 
 }  // namespace
 
-std::uint8_t run_batch(Run& program, const RunEffects& effects) {
+std::uint8_t run_batch(Run& program, const RunEffects& effects,
+                       const std::vector<std::string>* names) {
   BatchState batch(program, effects);
   // No rename is made that no log would record: the banner is the log's
   // first line.
@@ -255,15 +260,18 @@ std::uint8_t run_batch(Run& program, const RunEffects& effects) {
   if (program.os.take_interrupt_request()) {
     return STATUS_INTERRUPTED;
   }
-  if (!open_the_list(program)) {
+  if (names == nullptr && !open_the_list(program)) {
     return *program.ending;
   }
-  if (program.os.list_is_standard_output()) {
+  if (names == nullptr && program.os.list_is_standard_output()) {
     batch.log.line("The list is the file this run writes to: nothing was changed");
     return STATUS_RUN_ERROR;
   }
   batch.progress.start();
-  ListReader reader(program.os, program.os.path_limit());
+  ListReader list(program.os, program.os.path_limit());
+  const std::vector<std::string> none;
+  ArgumentNames arguments(names != nullptr ? *names : none);
+  NameSource& reader = names != nullptr ? static_cast<NameSource&>(arguments) : list;
   ListEntry entry;
   while ((entry = reader.next()).kind == ListEntry::Kind::name) {
     if (!take_name(batch, entry)) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "run/run.h"
 #include "sequence/run_effects.h"
@@ -12,6 +14,8 @@ namespace queltrix {
 // The batch, after start-up. Returns the exit status: 0 when every name was
 // renamed, not recognised or not changed, 32 when any had a run error or the
 // log could not be written, 150 after an interrupt.
-std::uint8_t run_batch(Run& program, const RunEffects& effects);
+// With names, the batch is over them instead of a list.
+std::uint8_t run_batch(Run& program, const RunEffects& effects,
+                       const std::vector<std::string>* names = nullptr);
 
 }  // namespace queltrix

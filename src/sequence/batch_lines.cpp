@@ -33,8 +33,8 @@ std::optional<FileIdentity> DirectoryInHand::identity() {
   return *identity_;
 }
 
-ListedName split_listed_name(std::string_view name) {
-  const auto separator = name.find_last_of("\\/");
+ListedName split_listed_name(std::string_view name, std::string_view separators) {
+  const auto separator = name.find_last_of(separators);
   if (separator == std::string_view::npos) {
     return {{}, name};
   }

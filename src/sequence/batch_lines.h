@@ -22,7 +22,7 @@ struct ListedName {
   std::string_view directory;  // up to and including the last "\\" or "/"
   std::string_view own_name;
 };
-ListedName split_listed_name(std::string_view name);
+ListedName split_listed_name(std::string_view name, std::string_view separators = "\\/");
 
 // The directory a batch or an undo works in: entered only when a name's
 // directory differs from the last one's.

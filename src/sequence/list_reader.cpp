@@ -38,6 +38,16 @@ bool is_low_surrogate(char16_t unit) {
 
 }  // namespace
 
+ListEntry ArgumentNames::next() {
+  ListEntry entry;
+  if (next_ < names_.size()) {
+    entry.kind = ListEntry::Kind::name;
+    entry.text = names_[next_++];
+    entry.ended_in_full = true;
+  }
+  return entry;
+}
+
 ListReader::ListReader(OsServices& os, std::size_t limit)
     : os_(os), limit_(limit), raw_(new char[BLOCK_SIZE]) {}
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/os_services.h"
 
@@ -24,14 +25,37 @@ struct ListEntry {
   bool ended_in_full = false;  // ended at its separator, not at the list's end
 };
 
-class ListReader {
+// Where a batch's names come from: a list, or the arguments themselves.
+class NameSource {
+ public:
+  virtual ListEntry next() = 0;
+  // How much of a list file was read, for the progress line.
+  virtual std::uint64_t bytes_read() const = 0;
+
+ protected:
+  ~NameSource() = default;
+};
+
+// The names given as arguments, each whole.
+class ArgumentNames final : public NameSource {
+ public:
+  explicit ArgumentNames(const std::vector<std::string>& names) : names_(names) {}
+  ListEntry next() override;
+  std::uint64_t bytes_read() const override { return 0; }
+
+ private:
+  const std::vector<std::string>& names_;
+  std::size_t next_ = 0;
+};
+
+class ListReader final : public NameSource {
  public:
   // Names longer than the limit are cut to it and said to be too long.
   ListReader(OsServices& os, std::size_t limit);
 
   // The next name; empty ones are skipped.
-  ListEntry next();
-  std::uint64_t bytes_read() const { return bytes_read_; }
+  ListEntry next() override;
+  std::uint64_t bytes_read() const override { return bytes_read_; }
   // Whether the list held anything but its mark.
   bool held_anything() const { return held_anything_; }
 

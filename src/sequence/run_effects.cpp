@@ -11,7 +11,7 @@ bool letter_on(const OptionSettings& options, char letter) {
 
 RunEffects effects_of(const OptionSettings& options) {
   return {letter_on(options, 'N'), letter_on(options, 'W'), letter_on(options, 'X'),
-          letter_on(options, 'L'), letter_on(options, 'U')};
+          letter_on(options, 'L'), letter_on(options, 'U'), letter_on(options, 'F')};
 }
 
 }  // namespace queltrix

@@ -7,11 +7,12 @@
 namespace queltrix {
 
 struct RunEffects {
-  bool no_change = false;  // N: a dry run, no rename is ever asked for
-  bool why = false;        // W: say why a file was or was not recognised
-  bool extended = false;   // X: the extended table after the eight
-  bool list = false;       // L: the names listed on standard input, one run each
-  bool undo = false;       // U: the renames of a log, undone
+  bool no_change = false;    // N: a dry run, no rename is ever asked for
+  bool why = false;          // W: say why a file was or was not recognised
+  bool extended = false;     // X: the extended table after the eight
+  bool list = false;         // L: the names listed on standard input, one run each
+  bool undo = false;         // U: the renames of a log, undone
+  bool whole_names = false;  // F: names are the host's whole paths
 };
 
 // A letter's setting is on when its value is not 0.

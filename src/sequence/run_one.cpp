@@ -22,7 +22,9 @@ bool explain(Run& run, const Verdict& verdict, bool extended) {
 }
 
 RunOutcome identify_and_dispatch(Run& run, const RunEffects& effects) {
-  const Verdict verdict = identify_header(run.area, effects.extended);
+  const Verdict verdict = identify_header(run.area, effects.extended, run.whole.on);
+  run.whole.extension = verdict.extension;
+  run.whole.aliases = aliases_of(verdict.extension);
   if (effects.why && !explain(run, verdict, effects.extended)) {
     return {*run.ending};
   }

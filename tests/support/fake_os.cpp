@@ -45,7 +45,7 @@ std::string normal_path(std::string_view path) {
 }  // namespace
 
 std::optional<std::string> FakeOs::path_of(std::string_view written, bool as_it_stands) const {
-  auto path = fake_host_path(written, as_it_stands);
+  auto path = fake_host_path(written, as_it_stands || whole_names);
   if (!path || as_it_stands || path->empty()) {
     return path;
   }
@@ -111,6 +111,22 @@ std::vector<Call> FakeOs::file_requests() const {
 std::string FakeOs::command_text() {
   log(Call::command_text);
   return command;
+}
+
+std::vector<std::string> FakeOs::arguments() {
+  if (!argument_words.empty()) {
+    return argument_words;
+  }
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while (at < command.size()) {
+    const std::size_t blank = std::min(command.find(' ', at), command.size());
+    if (blank > at) {
+      words.push_back(command.substr(at, blank - at));
+    }
+    at = blank + 1;
+  }
+  return words;
 }
 
 std::size_t FakeOs::write_stdout(const char* bytes, std::size_t count) {
@@ -193,7 +209,7 @@ std::uint16_t FakeOs::enter_directory(std::string_view path) {
   if (path.empty()) {
     return OS_OK;
   }
-  const auto host = fake_host_path(path, false);
+  const auto host = fake_host_path(path, whole_names);
   if (!host) {
     return OS_PATH_NOT_FOUND;
   }

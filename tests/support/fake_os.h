@@ -54,6 +54,8 @@ class FakeOs final : public OsServices {
  public:
   // What the double answers.
   std::string command;
+  std::vector<std::string> argument_words;  // the arguments; else the command split at blanks
+  bool whole_names = false;                 // names taken whole, as a POSIX host takes them
   std::string stdin_bytes;
   std::uint8_t drive = 3;
   std::map<std::string, std::string> files;    // host path to content
@@ -102,6 +104,10 @@ class FakeOs final : public OsServices {
   std::vector<Call> file_requests() const;
 
   std::string command_text() override;
+  std::vector<std::string> arguments() override;
+  void take_names_whole() override { whole_names = true; }
+  std::string_view name_separators() override { return whole_names ? "/" : "\\/"; }
+  std::size_t component_limit() override { return 255; }
   std::size_t write_stdout(const char* bytes, std::size_t count) override;
   int read_stdin_byte() override;
   std::uint16_t open_list(std::string_view path) override;
