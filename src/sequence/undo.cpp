@@ -1,5 +1,6 @@
 #include "sequence/undo.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -13,14 +14,17 @@
 #include "sequence/dry_run_names.h"
 #include "sequence/list_reader.h"
 #include "sequence/run_one.h"
+#include "shared/letters.h"
 
 namespace queltrix {
 namespace {
 
 struct UndoState {
-  UndoState(OsServices& host, bool dry_run) : os(host), dry(dry_run), log(host), directory(host) {}
+  UndoState(OsServices& host, bool dry_run, bool whole_names)
+      : os(host), dry(dry_run), whole(whole_names), log(host), directory(host) {}
   OsServices& os;
   bool dry;
+  bool whole;
   BatchLog log;
   Tally tally;
   DirectoryInHand directory;
@@ -37,7 +41,10 @@ struct Undone {
 
 // A name the batch would have taken: whole (no blank, within what the open
 // takes), and by the name rules a file's name, not a device's.
-bool batch_would_take(OsServices& os, std::string_view own_name) {
+bool batch_would_take(OsServices& os, std::string_view own_name, bool whole) {
+  if (whole) {
+    return resolve_whole_name(own_name, os).kind == Resolution::Kind::open_name;
+  }
   if (own_name.find(' ') != std::string_view::npos || own_name.size() > INFILE_NAME_LIMIT) {
     return false;
   }
@@ -46,6 +53,27 @@ bool batch_would_take(OsServices& os, std::string_view own_name) {
 
 // NEW is the name the batch would have given OLD: OLD's base as the target
 // name builder cuts it and an extension a verdict can give.
+// Under whole names: NEW is OLD with its extension replaced (or one
+// appended) by a format's, in the case the builder gives it.
+bool whole_batch_would_give(OsServices& os, std::string_view old_name, std::string_view new_name) {
+  const auto period = new_name.rfind('.');
+  if (period == std::string_view::npos || period == 0 || period + 1 == new_name.size()) {
+    return false;
+  }
+  std::string format(new_name.substr(period + 1));
+  std::transform(format.begin(), format.end(), format.begin(), upper_case);
+  if (!verdict_extension(format)) {
+    return false;
+  }
+  HeldLines notes;
+  Run run(os, notes);
+  run.whole.on = true;
+  run.whole.name = old_name;
+  run.whole.extension = format;
+  run.whole.aliases = aliases_of(format);
+  return build_whole_target(run) == WholeTarget::built && run.whole.new_name == new_name;
+}
+
 bool batch_would_give(std::string_view old_name, std::string_view new_name) {
   const auto period = new_name.rfind('.');
   if (period == std::string_view::npos || !verdict_extension(new_name.substr(period + 1))) {
@@ -67,12 +95,14 @@ bool content_gives(UndoState& undo, std::string_view file_at, std::string_view n
     Run run(undo.os, notes);
     prepare_data_area(run.area);
     keep_argument(file_at, run.COMMAND_TEXT);
+    run.whole.on = undo.whole;
+    run.whole.name = file_at;
     RunEffects effects;
     effects.no_change = true;
     effects.extended = extended;
     const RunOutcome outcome = run_one(run, effects);
     if ((outcome.status == STATUS_RENAMED || outcome.status == STATUS_RENAME_REFUSED) &&
-        used_text(run.area.RENAME_BLOCK.NEW_NAME) == name) {
+        new_name(run) == name) {
       return true;
     }
   }
@@ -124,14 +154,19 @@ bool old_name_taken(UndoState& undo, const DryRunView& view, std::string_view ol
 // have made the rename, while NEW still names a regular file and OLD is free, never
 // replacing.
 Undone undo_rename(UndoState& undo, const LoggedRename& entry) {
-  const ListedName next = split_listed_name(entry.new_name);
-  const ListedName back = split_listed_name(entry.old_name);
+  const std::string_view separators = undo.os.name_separators();
+  const ListedName next = split_listed_name(entry.new_name, separators);
+  const ListedName back = split_listed_name(entry.old_name, separators);
+  const auto gives = [&](std::string_view from, std::string_view to) {
+    return undo.whole ? whole_batch_would_give(undo.os, from, to) : batch_would_give(from, to);
+  };
   // A batch's line gave OLD its format's extension; an undo's line gave such
   // a name its old one back, and undoing it gives the extension again, which
   // the file's content must then give, as it did for the batch.
-  const bool batch_line = batch_would_give(back.own_name, next.own_name);
-  if (!batch_would_take(undo.os, next.own_name) || !batch_would_take(undo.os, back.own_name) ||
-      (!batch_line && !batch_would_give(next.own_name, back.own_name))) {
+  const bool batch_line = gives(back.own_name, next.own_name);
+  if (!batch_would_take(undo.os, next.own_name, undo.whole) ||
+      !batch_would_take(undo.os, back.own_name, undo.whole) ||
+      (!batch_line && !gives(next.own_name, back.own_name))) {
     return {Undone::Kind::run_error, ERROR_BAD_NAME};
   }
   if (const std::uint16_t error = undo.directory.enter(next.directory); error != OS_OK) {
@@ -209,11 +244,19 @@ enum class LogRead { read, read_error, out_of_memory, interrupted };
 // line end may have been cut by a killed run and is not taken.
 LogRead read_the_log(Run& program, std::vector<LoggedRename>& entries, bool& held_anything) {
   ListReader reader(program.os, longest_line(program.os));
+  // Whole names may hold the words themselves: the split is where NEW is
+  // OLD with a format's extension, one way or the other.
+  SplitTest test{program.os.name_separators(), {}};
+  if (program.whole.on) {
+    test.renames = [&](std::string_view from, std::string_view to) {
+      return whole_batch_would_give(program.os, from, to);
+    };
+  }
   ListEntry line;
   try {
     while ((line = reader.next()).kind == ListEntry::Kind::name) {
       if (line.ended_in_full && !line.too_long) {
-        if (auto entry = logged_rename(line.text)) {
+        if (auto entry = logged_rename(line.text, test)) {
           entries.push_back(std::move(*entry));
         }
       }
@@ -234,7 +277,7 @@ LogRead read_the_log(Run& program, std::vector<LoggedRename>& entries, bool& hel
 
 }  // namespace
 
-std::optional<LoggedRename> logged_rename(std::string_view line) {
+std::optional<LoggedRename> logged_rename(std::string_view line, const SplitTest& test) {
   while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) {
     line.remove_suffix(1);
   }
@@ -245,10 +288,12 @@ std::optional<LoggedRename> logged_rename(std::string_view line) {
        at = line.find(changed_to, at + 1)) {
     const std::string_view old_name = line.substr(0, at);
     const std::string_view new_name = line.substr(at + changed_to.size());
-    const ListedName a = split_listed_name(old_name);
-    const ListedName b = split_listed_name(new_name);
+    const ListedName a = split_listed_name(old_name, test.separators);
+    const ListedName b = split_listed_name(new_name, test.separators);
     if (!a.own_name.empty() && !b.own_name.empty() && a.directory == b.directory &&
-        !has_control_character(line)) {
+        !has_control_character(line) &&
+        (!test.renames || test.renames(a.own_name, b.own_name) ||
+         test.renames(b.own_name, a.own_name))) {
       return LoggedRename{std::string(old_name), std::string(new_name)};
     }
   }
@@ -256,7 +301,7 @@ std::optional<LoggedRename> logged_rename(std::string_view line) {
 }
 
 std::uint8_t run_undo(Run& program, const RunEffects& effects) {
-  UndoState undo(program.os, effects.no_change);
+  UndoState undo(program.os, effects.no_change, program.whole.on);
   // No rename is made that no log would record: the banner is the first line.
   if (!undo.log.banner(as_text(program.area.BANNER))) {
     return STATUS_RUN_ERROR;

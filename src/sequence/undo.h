@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,7 +20,13 @@ struct LoggedRename {
 
 // The rename a log line records: "OLD changed to NEW" with its trailing spaces
 // dropped, both names in the same directory. None for every other line.
-std::optional<LoggedRename> logged_rename(std::string_view line);
+// How a line is split: the separators of the names' components, and, where
+// names may hold the words themselves, which split is a rename's.
+struct SplitTest {
+  std::string_view separators = "\\/";
+  std::function<bool(std::string_view from, std::string_view to)> renames;
+};
+std::optional<LoggedRename> logged_rename(std::string_view line, const SplitTest& test = {});
 
 // The undo, after start-up. Returns the exit status as a batch does; combined
 // with the list setting it refuses to run.
