@@ -295,5 +295,56 @@ TEST(RenameFile, InterruptAfterTheReportLineEndsBeforeTheSecondLine) {
   EXPECT_EQ(r.after_banner().size(), 81u);
 }
 
+// Whole names: the last extension replaced in the name's own case, one
+// appended where there is none, a name whose extension already names the
+// format left alone, and the host's limits the only ones.
+TEST(WholeTarget, TheExtensionReplacedInTheNamesOwnCase) {
+  struct Case {
+    std::string name;
+    std::string_view format;
+    std::string_view aliases;
+    WholeTarget built;
+    std::string new_name;
+  };
+  const std::string long_stem(251, 'l');
+  const Case cases[] = {
+      {"FILE0001.CHK", "GIF", "gif", WholeTarget::built, "FILE0001.GIF"},
+      {"photo.dat", "JPG", "jpg jpeg jpe jfif", WholeTarget::built, "photo.jpg"},
+      {"IMG_2443.HEIC", "JPG", "jpg jpeg jpe jfif", WholeTarget::built, "IMG_2443.JPG"},
+      {"download (1)", "ZIP", "zip", WholeTarget::built, "download (1).zip"},
+      {"README", "ZIP", "zip", WholeTarget::built, "README.ZIP"},
+      {"report.final.tmp", "GIF", "gif", WholeTarget::built, "report.final.gif"},
+      {"dir.d/x.Tmp", "GIF", "gif", WholeTarget::built, "dir.d/x.gif"},
+      {".hidden", "GIF", "gif", WholeTarget::built, ".hidden.gif"},
+      {"ends.", "GIF", "gif", WholeTarget::built, "ends..gif"},
+      {"\xC3\x89t\xC3\xA9 2024.bin", "GIF", "gif", WholeTarget::built,
+       "\xC3\x89t\xC3\xA9 2024.gif"},
+      {"photo.jpeg", "JPG", "jpg jpeg jpe jfif", WholeTarget::has_its_extension, ""},
+      {"photo.JPEG", "JPG", "jpg jpeg jpe jfif", WholeTarget::has_its_extension, ""},
+      {"photo.JpE", "JPG", "jpg jpeg jpe jfif", WholeTarget::has_its_extension, ""},
+      {"pic.png", "PNG", "", WholeTarget::has_its_extension, ""},
+      {"anim.webp", "WEBP", "webp", WholeTarget::has_its_extension, ""},
+      {"clip.dat", "WEBP", "webp", WholeTarget::built, "clip.webp"},
+      {long_stem + ".dat", "GIF", "gif", WholeTarget::built, long_stem + ".gif"},
+      {long_stem + "xx", "GIF", "gif", WholeTarget::too_long, ""},
+  };
+  for (const Case& c : cases) {
+    FakeOs os;
+    os.take_names_whole();
+    queltrix::Run run(os);
+    prepare_data_area(run.area);
+    run.whole.on = true;
+    run.whole.name = c.name;
+    run.whole.extension = c.format;
+    run.whole.aliases = c.aliases;
+    EXPECT_EQ(build_whole_target(run), c.built) << c.name;
+    if (c.built == WholeTarget::built) {
+      EXPECT_EQ(run.whole.new_name, c.new_name);
+      EXPECT_EQ(new_name(run), c.new_name);
+      EXPECT_EQ(current_name(run), c.name);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace queltrix
