@@ -182,6 +182,111 @@ bool every_line_is_padded(const std::string& out) {
   return at == out.size();
 }
 
+// Whole names (the F setting): names with blanks, periods anywhere, the
+// words of a line, bytes outside ASCII, in directories with blanks.
+constexpr std::array<const char*, 3> WHOLE_DIRECTORIES = {"", "d d/", "FOUND.000/"};
+constexpr std::array<const char*, 5> WHOLE_STEMS = {"a b", "x changed to y", "IMG_1",
+                                                    "\xC3\xA9t\xC3\xA9", ".hidden"};
+constexpr std::array<const char*, 6> WHOLE_EXTENSIONS = {".dat", ".jpeg",  ".GIF",
+                                                         "",     ".tmp.x", ".Zip"};
+
+std::string whole_path_of(std::uint8_t place, std::uint8_t name) {
+  return std::string(WHOLE_DIRECTORIES[place % WHOLE_DIRECTORIES.size()]) +
+         WHOLE_STEMS[name % WHOLE_STEMS.size()] +
+         WHOLE_EXTENSIONS[(name / WHOLE_STEMS.size()) % WHOLE_EXTENSIONS.size()];
+}
+
+// The line of a single run under F given the whole name, as the start of the
+// line a batch writes for it.
+std::string whole_single_line(FakeOs& os, const std::string& group, const std::string& name) {
+  os.restart();
+  os.stdout_bytes.clear();
+  os.argument_words = {"(+F" + group + ")", name};
+  os.command = " (+F" + group + ") " + name;
+  queltrix::Run run(os);
+  const std::uint8_t status = testing::run_to_end(run);
+  os.argument_words.clear();
+  const std::string& out = os.stdout_bytes;
+  switch (status) {
+    case 0:
+      return trimmed(lines_of(out, testing::Padding::kept).at(1));
+    case 1:
+      return name + " not recognised";
+    case 2:
+      return name + " not changed:";
+    case 32:
+      return name + ": Run time error number: " + out.substr(out.size() - 3);
+    default:
+      return "status " + std::to_string(status);
+  }
+}
+
+// Under F: the batch equals single runs of the whole names, its log read
+// back gives every pair it wrote, its undo restores the tree, and its dry
+// run predicts it.
+int whole_names_batch(Input& in, const std::string& group, bool dry, bool why) {
+  FakeOs start;
+  const std::size_t file_count = in.next() % 10;
+  for (std::size_t i = 0; i < file_count; ++i) {
+    const std::uint8_t place = in.next();
+    const std::uint8_t name = in.next();
+    start.files[whole_path_of(place, name)] =
+        CONTENTS[(place / 4) % CONTENTS.size()] + "#" + std::to_string(i);
+  }
+  std::vector<std::string> names;
+  std::string list;
+  while (in.more() && names.size() < 16) {
+    const std::uint8_t place = in.next();
+    const std::uint8_t name = in.next();
+    names.push_back(whole_path_of(place, name));
+    list += names.back() + "\n";
+  }
+  FakeOs batch = start;
+  batch.whole_names = true;
+  const std::uint8_t status = run_batch_of(batch, " (+L+F" + group + ")", list);
+  FUZZ_CHECK(status == 0 || status == 32);
+  FUZZ_CHECK(contents_of(batch) == contents_of(start));
+  const auto lines = lines_of(batch.stdout_bytes, testing::Padding::kept);
+  FUZZ_CHECK(lines.size() >= names.size() + 2);
+  if (why) {
+    return 0;  // why lines follow each line: the line-for-line checks are for the rest
+  }
+  if (dry) {
+    FUZZ_CHECK(batch.files == start.files);
+    FakeOs real = start;
+    real.whole_names = true;
+    run_batch_of(real, " (+L+F" + group.substr(2) + ")", list);
+    const auto real_lines = lines_of(real.stdout_bytes, testing::Padding::kept);
+    for (std::size_t i = 1; i <= names.size(); ++i) {
+      std::string predicted = trimmed(lines[i]);
+      for (const auto& [would, does] : {std::pair{" would change to ", " changed to "},
+                                        {" would not change: ", " not changed: "}}) {
+        if (const auto at = predicted.find(would); at != std::string::npos) {
+          predicted.replace(at, std::string(would).size(), does);
+        }
+      }
+      FUZZ_CHECK(predicted == trimmed(real_lines.at(i)));
+    }
+    return 0;
+  }
+  FakeOs single = start;
+  single.whole_names = true;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string expected = whole_single_line(single, group, names[i]);
+    const std::string line = trimmed(lines[i + 1]);
+    if (!line.starts_with(expected)) {
+      std::fprintf(stderr, "batch: %s\nsingle: %s\n", line.c_str(), expected.c_str());
+    }
+    FUZZ_CHECK(line.starts_with(expected));
+  }
+  FUZZ_CHECK(batch.files == single.files);
+  FakeOs undone = batch;
+  undone.whole_names = true;
+  run_batch_of(undone, " (+U+F)", batch.stdout_bytes);
+  FUZZ_CHECK(undone.files == start.files);
+  return 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -198,6 +303,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string single_group = group.empty() ? "" : " (" + group + ")";
   const char ending = (options & 0x08) ? '\0' : '\n';
   const std::uint8_t encoding = in.next();
+  if (encoding & 0x40) {
+    return whole_names_batch(in, group, dry, why);
+  }
 
   FakeOs start;
   const std::size_t file_count = in.next() % 12;

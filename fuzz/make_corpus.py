@@ -63,7 +63,7 @@ runs.update({
 
 # The batch: an options byte (N 1, W 2, X 4, NUL endings 8), an encoding byte
 # (0 bytes, 1 a UTF-8 mark, 2 UTF-16LE, 3 UTF-16BE; 0x10 and 0x20 edit the
-# log the undo reads), the tree, the list.
+# log the undo reads; 0x40 whole names), the tree, the list.
 DIRECTORIES = ["", "D/", "FOUND.000/"]
 STEMS = ["A", "B", "FILE0001", "X"]
 EXTENSIONS = [".DAT", ".GIF", ".ZIP", "", ".CHK", ".EXE"]
@@ -102,6 +102,8 @@ batches["odd_names"] = batch_input(0, tree[:2], listed[:2]) + bytes([0xf0, 0, 0x
 batches["blanks_and_lf"] = batch_input(8, tree[:2], listed[:2]) + bytes([0xf0, 6, 0xf1, 7, 0xf2, 8])
 for encoding in (1, 2, 3, 0x30):
     batches[f"encoded_{encoding:02x}"] = batch_input(0, tree, listed, encoding)
+batches["whole_names"] = batch_input(0, tree, listed, 0x40)
+batches["whole_names_dry"] = batch_input(1, tree, listed + listed[:3], 0x40)
 batches["dry_twice_and_after"] = batch_input(1, tree, listed + listed[:3] + [("", "A", ".GIF")], 2)
 
 for target, seeds in {

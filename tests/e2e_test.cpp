@@ -1686,8 +1686,7 @@ TEST_F(EndToEnd, WholeNamesOneAtATime) {
       const std::string line = c.name + " changed to " + c.new_name;
       EXPECT_EQ(o.out, BANNER + (line.size() < 79 ? report_line(line) : line + "\r\n \r\n"))
           << c.name;
-      EXPECT_EQ(files(), (std::map<std::string, std::string>{{c.new_name, c.content}}))
-          << c.name;
+      EXPECT_EQ(files(), (std::map<std::string, std::string>{{c.new_name, c.content}})) << c.name;
     }
   }
   // Refused names: a control character, "." and ".." as the last component,
@@ -1710,10 +1709,15 @@ TEST_F(EndToEnd, WholeNamesOneAtATime) {
 // line in them too.
 TEST_F(Batch, WholeNamesSeveralAtOnceAndTheirUndo) {
   const std::vector<std::pair<std::string, std::string>> tree = {
-      {"photo.dat", JPEG},          {"photo.jpeg", JPEG},         {"download (1)", ZIP},
-      {"a changed to b.dat", GIF},  {"notes", std::string(100, 't')},
-      {"clash.dat", GIF},           {"clash.gif", ZIP},
-      {"dir.d/deep name.bin", GIF}, {"\xC3\x89t\xC3\xA9 2024.bin", GIF},
+      {"photo.dat", JPEG},
+      {"photo.jpeg", JPEG},
+      {"download (1)", ZIP},
+      {"a changed to b.dat", GIF},
+      {"notes", std::string(100, 't')},
+      {"clash.dat", GIF},
+      {"clash.gif", ZIP},
+      {"dir.d/deep name.bin", GIF},
+      {"\xC3\x89t\xC3\xA9 2024.bin", GIF},
   };
   std::vector<std::string> names;
   std::string list;
