@@ -34,6 +34,24 @@ hyperfine --runs "$runs" --export-markdown "$work/table.md" \
   -n 'one queltrix per file' "cd tree && xargs -n 1 $program < ../list > /dev/null || true"
 cat "$work/table.md"
 
+# The same files under long names, as a camera or a download leaves them:
+# the whole-names batch against the 8.3 one, and the names given on the
+# command line against the same names as a list.
+mkdir "$work/long"
+(cd "$work/master" && for name in *; do
+  ln "$name" "$work/long/IMG_20240101_1${name:1:5}.dat"
+done)
+(cd "$work/long" && ls) >"$work/long_list"
+restore_long="rm -rf $work/long_tree && cp -al $work/long $work/long_tree"
+hyperfine --runs "$runs" --export-markdown "$work/long.md" \
+  -n 'queltrix (+L), 8.3 names' --prepare "$restore" \
+  "cd tree && $program '(+L)' < ../list > /dev/null" \
+  -n 'queltrix (+L+F), long names' --prepare "$restore_long" \
+  "cd long_tree && $program '(+L+F)' < ../long_list > /dev/null" \
+  -n 'queltrix (+F) *.dat, long names' --prepare "$restore_long" \
+  "cd long_tree && $program '(+F)' *.dat > /dev/null"
+cat "$work/long.md"
+
 # Memory: a dry run over a million names (most of them missing) against ten.
 python3 -c "
 import sys
