@@ -1789,4 +1789,69 @@ TEST_F(Batch, WindowsWholeNamesExpandWildcards) {
   EXPECT_EQ(one.out, BANNER + report_line("c.dat changed to c.gif"));
 }
 
+// A tree of a few hundred files under names as they are today: the batch
+// under whole names does what single runs of the same names do, its dry run
+// predicts it, and its log gives the tree back.
+TEST_F(Batch, WholeNamesBatchAgainstSingleRuns) {
+  const std::vector<std::string> kinds = {"PK\x03\x04", "GIF89a", "\xFF\xD8\xFF\xE0\x00\x10JFIF"s,
+                                          "MZ\x90",     "BM6",    std::string("plain text ")};
+  const std::vector<std::string> stems = {"IMG_20230101_1", "download (", "report.final.",
+                                          "\xC3\x89t\xC3\xA9 ", "a changed to b "};
+  const std::vector<std::string> tails = {".dat", ")", ".tmp", ".JPEG", ".gif", ""};
+  const std::vector<std::string> dirs = {"", "FOUND.000/", "with blanks/"};
+  const auto make_tree = [&](const fs::path& root) {
+    std::vector<std::string> names;
+    int n = 0;
+    for (int copy = 0; copy < 3; ++copy) {
+      for (const std::string& d : dirs) {
+        for (const std::string& stem : stems) {
+          for (const std::string& tail : tails) {
+            const std::string name = d + stem + std::to_string(n) + tail;
+            fs::create_directories((root / name).parent_path());
+            std::ofstream(root / name, std::ios::binary)
+                << kinds[static_cast<std::size_t>(n) % kinds.size()] << std::string(100, 'x') << n;
+            names.push_back(name);
+            ++n;
+          }
+        }
+      }
+    }
+    return names;
+  };
+  const std::vector<std::string> names = make_tree(dir / "batch");
+  make_tree(dir / "single");
+  const auto start = tree_of(dir / "batch");
+  std::string list;
+  for (const std::string& name : names) {
+    list += name + "\n";
+  }
+  const Outcome dry = run_in(dir / "batch", {"(+L+F+N)"}, list);
+  EXPECT_TRUE(tree_of(dir / "batch") == start);
+  const Outcome batch = run_in(dir / "batch", {"(+L+F)"}, list);
+  EXPECT_EQ(batch.status, 0) << batch.out;
+  for (const std::string& name : names) {
+    const Outcome single = run_in(dir / "single", {"(+F)", name});
+    EXPECT_LE(single.status, 2) << name;
+  }
+  EXPECT_TRUE(tree_of(dir / "batch") == tree_of(dir / "single"));
+  std::string predicted = dry.out;
+  for (const auto& [would, did] : std::vector<std::pair<std::string, std::string>>{
+           {" would change to ", " changed to "}, {" would not change: ", " not changed: "}}) {
+    for (std::size_t at; (at = predicted.find(would)) != std::string::npos;) {
+      predicted.replace(at, would.size(), did);
+    }
+  }
+  const auto predicted_lines = log_lines({predicted, dry.status});
+  const auto real_lines = log_lines(batch);
+  ASSERT_GT(predicted_lines.size(), names.size());
+  ASSERT_GT(real_lines.size(), names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(predicted_lines[i], real_lines[i]) << i;
+  }
+  std::ofstream(dir / "batch.log", std::ios::binary) << batch.out;
+  const Outcome undo = run_in(dir / "batch", {"(+U+F)", (dir / "batch.log").string()});
+  EXPECT_EQ(undo.status, 0) << undo.out;
+  EXPECT_TRUE(tree_of(dir / "batch") == start);
+}
+
 }  // namespace
