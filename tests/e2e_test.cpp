@@ -1854,4 +1854,19 @@ TEST_F(Batch, WholeNamesBatchAgainstSingleRuns) {
   EXPECT_TRUE(tree_of(dir / "batch") == start);
 }
 
+// On Windows a dry run of whole names keys them as the file system compares
+// them, beyond ASCII too: two spellings of one file are one name.
+TEST_F(Batch, WindowsWholeNamesDryRunKnowsNamesHaveNoCase) {
+  if (!windows_host()) {
+    GTEST_SKIP() << "names have case here";
+  }
+  write_file("\xC3\xA9t\xC3\xA9.dat", GIF);  // été.dat
+  const std::string list = "\xC3\xA9t\xC3\xA9.dat\n\xC3\x89T\xC3\x89.DAT\n";  // then ÉTÉ.DAT
+  const Outcome dry = run({"(+L+F+N)"}, list);
+  const Outcome real = run({"(+L+F)"}, list);
+  EXPECT_EQ(dry.status, real.status);
+  EXPECT_EQ(log_lines(real)[1], "\xC3\x89T\xC3\x89.DAT: Run time error number: 013");
+  EXPECT_EQ(log_lines(dry)[1], log_lines(real)[1]);
+}
+
 }  // namespace
