@@ -211,13 +211,20 @@ TEST_F(Batch, AnInterruptLeavesTheRestUntouchedAndCountsIt) {
       self.interrupt_pending = true;
     }
   };
-  EXPECT_EQ(run(" (+L)", "A.DAT\nB.DAT\nC.DAT\n"), STATUS_INTERRUPTED);
+  // A list file: the rest is counted. Through a pipe it would not be waited
+  // for: only the name in hand is.
+  os.files["LIST"] = "A.DAT\nB.DAT\nC.DAT\n";
+  EXPECT_EQ(run(" (+L) LIST", ""), STATUS_INTERRUPTED);
   EXPECT_EQ(lines(), (std::vector<std::string>{
                          std::string(BANNER_TEXT),
                          "A.DAT changed to A.GIF",
                          "Names: 3, renamed: 1, not recognised: 0, not changed: 0, run errors: 0,",
                          "left untouched: 2",
                      }));
+  opens = 0;
+  os.stdout_bytes.clear();
+  EXPECT_EQ(run(" (+L)", "A.GIF\nB.DAT\nC.DAT\n"), STATUS_INTERRUPTED);
+  EXPECT_EQ(lines().back(), "left untouched: 1");
   EXPECT_TRUE(os.files.contains("B.DAT"));
   EXPECT_TRUE(os.files.contains("C.DAT"));
 }

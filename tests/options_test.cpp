@@ -161,7 +161,34 @@ TEST(ExtendedTable, NearMissesOneByteOffGetNoVerdictOrAnother) {
       {"\xC5\xD0\xD3\xC7"s, ""},
       {"%!PS-Adobe-3.0 EPSX-3.0"s, "PS"},
       {"%!PS-AdobeFont_1.0"s, "PS"},
-      {"%!PT"s, "PS"},  // a PostScript comment, whatever follows
+      {"%!PT"s, ""},  // another language's comment
+      // Octave's test blocks and the editors' LaTeX comments are not PostScript.
+      {"%!test\n%! assert (1)"s, ""},
+      {"%!shared x"s, ""},
+      {"%!TEX root = thesis.tex"s, ""},
+      {"%!TeX program = lualatex"s, ""},
+      {"%!PS-Adobe-3.0\n"s, "PS"},
+      {"%!\n%%Title: lib"s, "PS"},
+      {"%! viewjpeg.ps"s, "PS"},
+      {"%!\tx"s, "PS"},
+      // Rows told before others whose bytes they can share.
+      {"\x00\x00\x00\x18"
+       "ftypcrx \x00\x00\x00\x01"s,
+       "CR3"},
+      {"\x00\x00\x01\xBA"
+       "ADBE\x02\x10\x00\x00mntrRGB XYZ \x07\xE0\x00\x01\x00\x01"
+       "\x00\x00\x00\x00\x00\x00"
+       "acsp"s,
+       "ICC"},
+      {"\x00\x00\x01\xBA"
+       "ADBE\x02\x10\x00\x00wxyzRGB XYZ \x07\xE0\x00\x01\x00\x01"
+       "\x00\x00\x00\x00\x00\x00"
+       "acsp"s,
+       "MPG"},  // acsp with another class
+      {"\xFF\xFB\x00\x00\xF0\xFA\x00\x00\x01\x00\x02\x00"s + std::string(22, '\0') + "LP", "EOT"},
+      {"\x60\xEA\x00\x00\xF0\xFA\x00\x00\x02\x00\x02\x00"s + std::string(22, '\0') + "LP", "EOT"},
+      {"\xFF\xFB\x00\x00\xF0\xFA\x00\x00\x07\x00\x02\x00"s + std::string(22, '\0') + "LP",
+       "MP3"},  // an unknown version
       {"%?PS"s, ""},
       {"!%PS"s, ""},
       {"{\\rtF1"s, ""},
@@ -251,6 +278,13 @@ std::string zip_member(const std::string& name, const std::string& data, char me
   return h + name + data;
 }
 
+// The first member a jar tool writes: META-INF/ with its extra field FE CA.
+std::string jar_first_member() {
+  std::string h = zip_member("META-INF/", "\xFE\xCA\x00\x00"s);
+  h[28] = 4;  // the extra field's length
+  return h + "PK\x03\x04";
+}
+
 // An Ogg page whose first packet starts with these bytes.
 std::string ogg_page(const std::string& packet) {
   return "OggS\0\x02"s + std::string(20, '\0') + "\x01"s + static_cast<char>(packet.size()) +
@@ -264,8 +298,13 @@ TEST(ExtendedTable, RefinesAContainerToTheFormatItHolds) {
       {zip_member("mimetype", odf + "spreadsheet") + "PK\x03\x04", "ODS"},
       {zip_member("mimetype", odf + "presentation") + "PK\x03\x04", "ODP"},
       {zip_member("mimetype", odf + "graphics") + "PK\x03\x04", "ODG"},
-      {zip_member("META-INF/", ""), "JAR"},
+      {jar_first_member(), "JAR"},
       {zip_member("META-INF/MANIFEST.MF", "Manifest-Version: 1.0"), "JAR"},
+      {zip_member("meta-inf/manifest.mf", "Manifest-Version: 1.0"), "JAR"},
+      // A META-INF/ without the jar tool's field (an OpenDocument template's,
+      // followed by manifest.xml) stays ZIP.
+      {zip_member("META-INF/", "PK\x03\x04"), "ZIP"},
+      {zip_member("META-INF/LICENSE", "text"), "ZIP"},
       {"<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\">"s, "SVG"},
       {"\xEF\xBB\xBF<?xml version=\"1.0\"?><!-- drawn --><!DOCTYPE svg><svg>"s, "SVG"},
       {ogg_page("\x80theora\x03\x02\x01"), "OGV"},
@@ -327,8 +366,8 @@ TEST(WhyLine, SaysWhichPositionsDecidedAndTheirBytes) {
 TEST(WhyLine, ARefinedVerdictSaysTheContainerAndWhatToldTheFormat) {
   EXPECT_EQ(why_for(zip_member("mimetype", "application/vnd.oasis.opendocument.text") + "PK", true),
             "Why: ZIP, bytes 1-2 hold 50 4B; first member mimetype: OpenDocument text");
-  EXPECT_EQ(why_for(zip_member("META-INF/", ""), true),
-            "Why: ZIP, bytes 1-2 hold 50 4B; first member in META-INF/: a Java archive");
+  EXPECT_EQ(why_for(jar_first_member(), true),
+            "Why: ZIP, bytes 1-2 hold 50 4B; Java's manifest: a Java archive");
   EXPECT_EQ(why_for("\xEF\xBB\xBF<?xml version=\"1.0\"?><svg>"s, true),
             "Why: XML, bytes 1-8 hold EF BB BF 3C 3F ...; root element svg: an SVG drawing");
 }

@@ -197,6 +197,18 @@ std::uint16_t PosixServices::open_list(std::string_view path) {
 // ends the wait, and a pipe its producer left non-blocking is waited on.
 ReadAnswer PosixServices::read_list(char* into, std::size_t room) {
   for (;;) {
+    // A request that came just before the wait began would not cut it
+    // short: the wait looks at the request every tenth of a second.
+    if (interrupt_requested != 0) {
+      return {false, 0, true};
+    }
+    struct pollfd waiting {
+      list_, POLLIN, 0
+    };
+    const int ready = ::poll(&waiting, 1, 100);
+    if (ready == 0 || (ready < 0 && errno == EINTR)) {
+      continue;  // the request, if one came, is seen at the top
+    }
     const ssize_t got = ::read(list_, into, room);
     if (got >= 0) {
       return {true, static_cast<std::size_t>(got)};

@@ -21,7 +21,10 @@ Span html_start(std::span<const char> header);
 Span font_table_directory(std::span<const char> header);
 Span theora_first_packet(std::span<const char> header);
 Span mimetype_member(std::span<const char> header);
-Span meta_inf_member(std::span<const char> header);
+Span java_manifest(std::span<const char> header);
+Span postscript_mark(std::span<const char> header);
+Span icc_profile(std::span<const char> header);
+Span eot_header(std::span<const char> header);
 Span svg_root(std::span<const char> header);
 
 constexpr ExtendedEntry bytes(Named named, BytesAt first, BytesAt second = {},
@@ -53,7 +56,7 @@ const ExtendedEntry EXTENDED_TABLE[] = {
     ruled({"EPS", "eps epsf epsi"}, {1, "%!PS-Adobe-"sv}, eps_comment_line),
     bytes("PFA", {1, "%!PS-AdobeFont-"sv}),
     bytes("PFA", {1, "%!FontType1-"sv}),
-    bytes("PS", {1, "%!"sv}),  // a PostScript comment, whatever follows
+    ruled("PS", {1, "%!"sv}, postscript_mark),
     bytes("RTF", {1, "{\\rtf"sv}),
     bytes("7Z", {1, "7z\xBC\xAF\x27\x1C"sv}),
     bytes("RAR", {1, "Rar!\x1A\x07"sv}),
@@ -66,6 +69,9 @@ const ExtendedEntry EXTENDED_TABLE[] = {
     bytes({"PSD", "psd psb"}, {1, "8BPS"sv}),
     ruled("OGV", {1, "OggS"sv}, theora_first_packet),
     bytes({"OGG", "ogg oga opus spx"}, {1, "OggS"sv}),
+    // An Embedded OpenType font opens with its own little-endian size, which
+    // can look like an MP3 frame or an ARJ archive: told first.
+    ruled("EOT", {35, "\x4C\x50"sv}, eot_header),
     bytes("MP3", {1, "ID3"sv}),
     bytes("MP3", {1, "\xFF\xFA"sv}),  // Layer III frames: MPEG-1
     bytes("MP3", {1, "\xFF\xFB"sv}),
@@ -73,6 +79,7 @@ const ExtendedEntry EXTENDED_TABLE[] = {
     bytes("MP3", {1, "\xFF\xF3"sv}),
     bytes("MP3", {1, "\xFF\xE2"sv}),  // MPEG-2.5
     bytes("MP3", {1, "\xFF\xE3"sv}),
+    bytes("CR3", {5, "ftyp"sv}, {9, "crx "sv}),  // a Canon raw, before the ftyp catch-all
     bytes({"MOV", "mov qt"}, {5, "ftyp"sv}, {9, "qt  "sv}),
     bytes({"M4A", "m4a m4b"}, {5, "ftyp"sv}, {9, "M4A "sv}),
     bytes({"3GP", "3gp 3gpp"}, {5, "ftyp"sv}, {9, "3gp"sv}),
@@ -104,6 +111,9 @@ const ExtendedEntry EXTENDED_TABLE[] = {
     bytes("FLV", {1, "FLV\x01"sv}),
     bytes({"ASF", "asf wma wmv"},
           {1, "\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C"sv}),
+    // A colour profile's big-endian size can be 00 00 01 BA, a program stream's
+    // start: told first.
+    ruled({"ICC", "icc icm"}, {37, "acsp"sv}, icc_profile),
     bytes({"MPG", "mpg mpeg mpe m1v m2v vob"}, {1, "\0\0\x01\xBA"sv}),  // program stream
     bytes({"MPG", "mpg mpeg mpe m1v m2v vob"}, {1, "\0\0\x01\xB3"sv}),  // video sequence
     bytes("SWF", {1, "FWS"sv}),
@@ -171,8 +181,8 @@ const Refinement REFINEMENTS[] = {
     {"ZIP",
      whole_only(ruled({"EPUB", "epub"}, {39, "application/epub+zip"sv}, mimetype_member, zip_size)),
      "first member mimetype: an EPUB book"},
-    {"ZIP", ruled("JAR", {31, "META-INF/"sv}, meta_inf_member, zip_size),
-     "first member in META-INF/: a Java archive"},
+    {"ZIP", ruled("JAR", {1, "PK\x03\x04"sv}, java_manifest, zip_size),
+     "Java's manifest: a Java archive"},
     {"XML", ruled({"SVG", "svg svgz"}, {1, "<?xml"sv}, svg_root),
      "root element svg: an SVG drawing"},
     {"XML", ruled({"SVG", "svg svgz"}, {1, "\xEF\xBB\xBF<?xml"sv}, svg_root),
@@ -329,12 +339,71 @@ Span mimetype_member(std::span<const char> header) {
   return stored_member ? Span{27, 38} : Span{};
 }
 
-// A ZIP whose first member's name, of at least 9 characters, starts with
-// META-INF/.
-Span meta_inf_member(std::span<const char> header) {
+// A ZIP is a Java archive only where the record shows Java's manifest: a
+// first member META-INF/MANIFEST.MF (any case); or a first member META-INF/
+// that carries the jar tool's extra field (FE CA, no data); or a first
+// member META-INF/ whose next local header, within what was read, names the
+// manifest. An OpenDocument package's META-INF/ is followed by its own
+// manifest.xml, and stays ZIP.
+Span java_manifest(std::span<const char> header) {
   const std::string_view text = text_of(header);
-  const std::uint32_t name_length = little_endian(header, 27, 2);
-  return text.starts_with("PK\x03\x04") && name_length >= 9 ? Span{27, 28} : Span{};
+  constexpr std::string_view MANIFEST = "META-INF/MANIFEST.MF";
+  const std::size_t name_length = little_endian(header, 27, 2);
+  const std::size_t extra_length = little_endian(header, 29, 2);
+  const std::string_view name = text.substr(30, name_length);
+  if (name.size() == MANIFEST.size() && same_letters(name, MANIFEST)) {
+    return {31, 30 + MANIFEST.size()};
+  }
+  if (name != "META-INF/") {
+    return {};
+  }
+  const std::string_view extra = text.substr(39, extra_length);
+  for (std::size_t at = 0; at + 4 <= extra.size();
+       at += 4 + little_endian(header, 40 + at + 2, 2)) {
+    if (extra.substr(at, 4) == "\xFE\xCA\0\0"sv) {
+      return {40 + at, 43 + at};
+    }
+  }
+  const std::size_t next = 39 + extra_length + little_endian(header, 19, 4);
+  if (next + 30 + MANIFEST.size() <= text.size() && text.substr(next, 4) == "PK\x03\x04" &&
+      little_endian(header, next + 27, 2) == MANIFEST.size() &&
+      same_letters(text.substr(next + 30, MANIFEST.size()), MANIFEST)) {
+    return {next + 31, next + 30 + MANIFEST.size()};
+  }
+  return {};
+}
+
+// PostScript's own mark: %! then PS (%!PS-Adobe-3.0), or a line end, blank
+// or tab. Anything else after %! is another language's comment (Octave's
+// %!test, LaTeX's %!TEX root).
+Span postscript_mark(std::span<const char> header) {
+  if (header[2] == 'P' && header[3] == 'S') {
+    return {1, 4};
+  }
+  const char after = header[2];
+  return after == '\r' || after == '\n' || after == ' ' || after == '\t' ? Span{1, 3} : Span{};
+}
+
+// An ICC colour profile: acsp at 37, major version 2, 4 or 5, a known device
+// class, a size of at least its 128-byte header.
+Span icc_profile(std::span<const char> header) {
+  const std::string_view text = text_of(header);
+  const auto major = static_cast<unsigned char>(header[8]);
+  const std::string_view device = text.substr(12, 4);
+  static constexpr std::string_view CLASSES[] = {"scnr", "mntr", "prtr", "link",
+                                                 "spac", "abst", "nmcl"};
+  const bool known = std::find(std::begin(CLASSES), std::end(CLASSES), device) != std::end(CLASSES);
+  return (major == 2 || major == 4 || major == 5) && known && big_endian(header, 1, 4) >= 128
+             ? Span{9, 16}
+             : Span{};
+}
+
+// An Embedded OpenType font: its magic 4C 50 at 35, a known version, a size
+// larger than its fixed header.
+Span eot_header(std::span<const char> header) {
+  const std::uint32_t version = little_endian(header, 9, 4);
+  const bool known = version == 0x00010000 || version == 0x00020001 || version == 0x00020002;
+  return known && little_endian(header, 1, 4) > 36 ? Span{9, 12} : Span{};
 }
 
 // The root element of an XML file, after its declaration and any comments,

@@ -238,9 +238,12 @@ bool take_name(BatchState& batch, const ListEntry& entry) {
 
 // After an interrupt the rest of the list is only counted, with the name in
 // hand when its run was left as it was; a second interrupt stops the count.
+// The rest of a list still coming through a pipe or from a terminal is not
+// waited for: it is not counted.
 void count_untouched(BatchState& batch, NameSource& reader) {
   std::uint64_t untouched = batch.name_in_hand_untouched ? 1 : 0;
-  while (!batch.os.take_interrupt_request() && reader.next().kind == ListEntry::Kind::name) {
+  while (reader.rest_is_at_hand() && !batch.os.take_interrupt_request() &&
+         reader.next().kind == ListEntry::Kind::name) {
     ++untouched;
   }
   batch.tally.untouched = untouched;

@@ -31,6 +31,9 @@ class NameSource {
   virtual ListEntry next() = 0;
   // How much of a list file was read, for the progress line.
   virtual std::uint64_t bytes_read() const = 0;
+  // Whether the rest can be read without waiting on whoever writes it: a
+  // file, or the arguments; not a pipe or a terminal.
+  virtual bool rest_is_at_hand() = 0;
 
  protected:
   ~NameSource() = default;
@@ -42,6 +45,7 @@ class ArgumentNames final : public NameSource {
   explicit ArgumentNames(const std::vector<std::string>& names) : names_(names) {}
   ListEntry next() override;
   std::uint64_t bytes_read() const override { return 0; }
+  bool rest_is_at_hand() override { return true; }
 
  private:
   const std::vector<std::string>& names_;
@@ -56,6 +60,7 @@ class ListReader final : public NameSource {
   // The next name; empty ones are skipped.
   ListEntry next() override;
   std::uint64_t bytes_read() const override { return bytes_read_; }
+  bool rest_is_at_hand() override { return os_.list_size().has_value(); }
   // Whether the list held anything but its mark.
   bool held_anything() const { return held_anything_; }
 
