@@ -291,6 +291,51 @@ std::string ogg_page(const std::string& packet) {
          packet;
 }
 
+// Formats whose extension only whole names carry: named under F (with X),
+// and without F the verdict they get without it.
+TEST(ExtendedTable, RowsOnlyWholeNamesCarry) {
+  struct Case {
+    std::string start;
+    std::string whole;    // under F
+    std::string without;  // without F
+  };
+  const std::string epub = zip_member("mimetype", "application/epub+zip") + "PK";
+  const Case cases[] = {
+      {"RIFF\x20\x00\x00\x00WEBPVP8 "s, "WEBP", ""},
+      {"RIFF\x20\x00\x00\x00WEBXVP8 "s, "", ""},
+      {"fLaC\x00\x00\x00\x22"s, "FLAC", ""},
+      {"fLaX\x00\x00\x00\x22"s, "", ""},
+      {"wOFF\x00\x01\x00\x00"s, "WOFF", ""},
+      {"wOF2\x00\x01\x00\x00"s, "WOFF2", ""},
+      {"wOF3\x00\x01\x00\x00"s, "", ""},
+      {"\x00\x00\x00\x18"
+       "ftypheic"s,
+       "HEIC", "-"},
+      {"\x00\x00\x00\x18"
+       "ftypmif1"s,
+       "HEIF", "-"},
+      {"\x00\x00\x00\x18"
+       "ftypavif"s,
+       "AVIF", "-"},
+      {"\x00\x00\x00\x18"
+       "ftypisom"s,
+       "MP4", "MP4"},
+      {epub, "EPUB", "ZIP"},
+      {zip_member("mimetype", "application/epub+zipx") + "PK", "ZIP", "ZIP"},
+  };
+  for (const Case& c : cases) {
+    for (const bool whole : {true, false}) {
+      DataArea area;
+      prepare_data_area(area);
+      const std::string record = record_of(c.start);
+      std::copy(record.begin(), record.end(), area.HEADER.begin());
+      const Verdict verdict = identify_header(area, true, whole);
+      const std::string got = verdict.still_image ? "-" : std::string(verdict.extension);
+      EXPECT_EQ(got, whole ? c.whole : c.without) << c.start << (whole ? " under F" : "");
+    }
+  }
+}
+
 TEST(ExtendedTable, RefinesAContainerToTheFormatItHolds) {
   const std::string odf = "application/vnd.oasis.opendocument.";
   const std::pair<std::string, std::string> cases[] = {

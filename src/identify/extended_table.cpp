@@ -179,7 +179,8 @@ const Refinement REFINEMENTS[] = {
            mimetype_member, zip_size),
      "first member mimetype: OpenDocument drawing"},
     {"ZIP",
-     whole_only(ruled({"EPUB", "epub"}, {39, "application/epub+zip"sv}, mimetype_member, zip_size)),
+     whole_only(
+         ruled({"EPUB", "epub"}, {39, "application/epub+zipPK"sv}, mimetype_member, zip_size)),
      "first member mimetype: an EPUB book"},
     {"ZIP", ruled("JAR", {1, "PK\x03\x04"sv}, java_manifest, zip_size),
      "Java's manifest: a Java archive"},
