@@ -258,13 +258,7 @@ int whole_names_batch(Input& in, const std::string& group, bool dry, bool why) {
     run_batch_of(real, " (+L+F" + group.substr(2) + ")", list);
     const auto real_lines = lines_of(real.stdout_bytes, testing::Padding::kept);
     for (std::size_t i = 1; i <= names.size(); ++i) {
-      std::string predicted = trimmed(lines[i]);
-      for (const auto& [would, does] : {std::pair{" would change to ", " changed to "},
-                                        {" would not change: ", " not changed: "}}) {
-        if (const auto at = predicted.find(would); at != std::string::npos) {
-          predicted.replace(at, std::string(would).size(), does);
-        }
-      }
+      const std::string predicted = testing::as_done(trimmed(lines[i]));
       FUZZ_CHECK(predicted == trimmed(real_lines.at(i)));
     }
     return 0;
@@ -425,13 +419,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (trimmed(undo_lines[i]).starts_with("Names:")) {
         break;
       }
-      std::string line = trimmed(dry_lines[i]);
-      for (const auto& [would, does] : {std::pair{" would change to ", " changed to "},
-                                        {" would not change: ", " not changed: "}}) {
-        if (const auto at = line.find(would); at != std::string::npos) {
-          line.replace(at, std::string(would).size(), does);
-        }
-      }
+      const std::string line = testing::as_done(trimmed(dry_lines[i]));
       if (line != trimmed(undo_lines[i])) {
         std::fprintf(stderr, "dry undo: %s\nundo: %s\n", line.c_str(), undo_lines[i].c_str());
       }
@@ -446,13 +434,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(real_status == status);
   const std::vector<std::string> real_lines = lines_of(real.stdout_bytes, testing::Padding::kept);
   for (std::size_t i = 1; i <= names.size(); ++i) {
-    std::string predicted = trimmed(lines[i]);
-    for (const auto& [would, does] : {std::pair{" would change to ", " changed to "},
-                                      {" would not change: ", " not changed: "}}) {
-      if (const auto at = predicted.find(would); at != std::string::npos) {
-        predicted.replace(at, std::string(would).size(), does);
-      }
-    }
+    const std::string predicted = testing::as_done(trimmed(lines[i]));
     if (predicted != trimmed(real_lines[i])) {
       std::fprintf(stderr, "dry: %s\nreal: %s\n", predicted.c_str(), real_lines[i].c_str());
     }

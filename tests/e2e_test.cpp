@@ -36,6 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 using namespace std::string_view_literals;
+using queltrix::testing::as_done;
 using queltrix::testing::lines_of;
 using queltrix::testing::Padding;
 using queltrix::testing::Unended;
@@ -1076,15 +1077,7 @@ TEST_F(Batch, DryRunPredictsTheBatchLineForLine) {
   const auto before = tree_of(dir / "tree");
   const Outcome real = run_in(dir / "tree", {"(+L)"}, list);
   EXPECT_EQ(dry.status, real.status);
-  std::string predicted = dry.out;
-  for (const auto& [would, did] :
-       std::vector<std::pair<std::string, std::string>>{{" would change to ", " changed to "},
-                                                        {" would not change: ", " not changed: "},
-                                                        {"would be renamed: ", "renamed: "}}) {
-    for (std::size_t at; (at = predicted.find(would)) != std::string::npos;) {
-      predicted.replace(at, would.size(), did);
-    }
-  }
+  const std::string predicted = as_done(dry.out);
   // The dry run's summary is longer and may take two lines: compare it joined.
   const auto joined = [](std::vector<std::string> lines) {
     const auto summary = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
@@ -1478,15 +1471,7 @@ TEST_F(Batch, ADryRunFollowsWhatItsEarlierEntriesWouldDo) {
     EXPECT_EQ(files(), c.tree) << c.what;
     const Outcome real = run(c.args, c.input);
     EXPECT_EQ(dry.status, real.status) << c.what;
-    std::string predicted = dry.out;
-    for (const auto& [would, did] :
-         std::vector<std::pair<std::string, std::string>>{{" would change to ", " changed to "},
-                                                          {" would not change: ", " not changed: "},
-                                                          {"would be renamed: ", "renamed: "}}) {
-      for (std::size_t at; (at = predicted.find(would)) != std::string::npos;) {
-        predicted.replace(at, would.size(), did);
-      }
-    }
+    const std::string predicted = as_done(dry.out);
     auto predicted_lines = log_lines({predicted, dry.status});
     auto real_lines = log_lines(real);
     predicted_lines.resize(predicted_lines.size() - 1);  // the summaries' widths differ
@@ -1834,13 +1819,7 @@ TEST_F(Batch, WholeNamesBatchAgainstSingleRuns) {
     EXPECT_LE(single.status, 2) << name;
   }
   EXPECT_TRUE(tree_of(dir / "batch") == tree_of(dir / "single"));
-  std::string predicted = dry.out;
-  for (const auto& [would, did] : std::vector<std::pair<std::string, std::string>>{
-           {" would change to ", " changed to "}, {" would not change: ", " not changed: "}}) {
-    for (std::size_t at; (at = predicted.find(would)) != std::string::npos;) {
-      predicted.replace(at, would.size(), did);
-    }
-  }
+  const std::string predicted = as_done(dry.out);
   const auto predicted_lines = log_lines({predicted, dry.status});
   const auto real_lines = log_lines(batch);
   ASSERT_GT(predicted_lines.size(), names.size());
@@ -1860,7 +1839,7 @@ TEST_F(Batch, WindowsWholeNamesDryRunKnowsNamesHaveNoCase) {
   if (!windows_host()) {
     GTEST_SKIP() << "names have case here";
   }
-  write_file("\xC3\xA9t\xC3\xA9.dat", GIF);  // été.dat
+  write_file("\xC3\xA9t\xC3\xA9.dat", GIF);                                   // été.dat
   const std::string list = "\xC3\xA9t\xC3\xA9.dat\n\xC3\x89T\xC3\x89.DAT\n";  // then ÉTÉ.DAT
   const Outcome dry = run({"(+L+F+N)"}, list);
   const Outcome real = run({"(+L+F)"}, list);

@@ -73,21 +73,6 @@ std::string refusal_reason(BatchState& batch, const Run& run, RenameRefusal refu
   return "the rename was refused";
 }
 
-// A dry run's new name is taken as the real run would find it: by what its
-// earlier entries would have put there or freed, else as the disk has it.
-bool would_be_taken(BatchState& batch, std::uint32_t directory, std::string_view next,
-                    bool taken_on_disk) {
-  switch (batch.dry_names.look(directory, batch.os.name_key(next)).state) {
-    case DryRunNames::State::holds:
-      return true;
-    case DryRunNames::State::freed:
-      return false;
-    case DryRunNames::State::as_on_disk:
-      break;
-  }
-  return taken_on_disk;
-}
-
 Decided outcome_of(BatchState& batch, const Run& run, const RunOutcome& run_outcome,
                    std::optional<std::uint32_t> directory, std::string_view own_name) {
   switch (run_outcome.status) {
@@ -102,7 +87,10 @@ Decided outcome_of(BatchState& batch, const Run& run, const RunOutcome& run_outc
   const bool decided = refusal == RenameRefusal::none || refusal == RenameRefusal::name_taken;
   if (directory && decided) {
     const std::string_view next = new_name(run);
-    if (would_be_taken(batch, *directory, next, refusal == RenameRefusal::name_taken)) {
+    // Taken as the real run would find it: by what earlier entries would put
+    // there or free, else as the disk has it.
+    if (batch.dry_names.taken(*directory, batch.os.name_key(next),
+                              refusal == RenameRefusal::name_taken)) {
       refusal = RenameRefusal::name_taken;
     } else {
       refusal = RenameRefusal::none;

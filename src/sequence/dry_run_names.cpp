@@ -69,6 +69,19 @@ DryRunNames::Looked DryRunNames::look(std::uint32_t directory, std::string_view 
   return {State::holds, key(held - 1)};
 }
 
+bool DryRunNames::taken(std::uint32_t directory, std::string_view wanted,
+                        bool taken_on_disk) const {
+  switch (look(directory, wanted).state) {
+    case State::holds:
+      return true;
+    case State::freed:
+      return false;
+    case State::as_on_disk:
+      break;
+  }
+  return taken_on_disk;
+}
+
 bool DryRunNames::grow_slots() {
   const std::size_t size = slots_.empty() ? FIRST_SLOTS : slots_.size() * 2;
   std::vector<std::uint32_t> old;

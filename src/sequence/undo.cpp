@@ -137,17 +137,11 @@ DryRunView dry_run_view(UndoState& undo, std::string_view new_name) {
 }
 
 bool old_name_taken(UndoState& undo, const DryRunView& view, std::string_view old_name) {
-  if (view.directory) {
-    switch (undo.dry_names.look(*view.directory, undo.os.name_key(old_name)).state) {
-      case DryRunNames::State::holds:
-        return true;
-      case DryRunNames::State::freed:
-        return false;
-      case DryRunNames::State::as_on_disk:
-        break;
-    }
+  if (!view.directory) {
+    return undo.os.name_taken(old_name);
   }
-  return undo.os.name_taken(old_name);
+  return undo.dry_names.taken(*view.directory, undo.os.name_key(old_name),
+                              undo.os.name_taken(old_name));
 }
 
 // NEW back to OLD in their directory: only where a batch or its undo could

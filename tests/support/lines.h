@@ -2,6 +2,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace queltrix::testing {
@@ -27,6 +29,19 @@ inline std::vector<std::string> lines_of(const std::string& out, Padding padding
     lines.push_back(out.substr(at));
   }
   return lines;
+}
+
+// A dry run's lines in the words of the real run, to compare the two.
+inline std::string as_done(std::string text) {
+  for (const auto& [would, did] :
+       {std::pair<std::string_view, std::string_view>{" would change to ", " changed to "},
+        {" would not change: ", " not changed: "},
+        {"would be renamed: ", "renamed: "}}) {
+    for (std::size_t at; (at = text.find(would)) != std::string::npos;) {
+      text.replace(at, would.size(), did);
+    }
+  }
+  return text;
 }
 
 }  // namespace queltrix::testing
