@@ -121,6 +121,20 @@ std::uint8_t run_batch_of(FakeOs& os, const std::string& command, const std::str
   return testing::run_to_end(program);
 }
 
+// The start of a batch's line for a single run that renamed nothing.
+std::string line_of_ending(std::uint8_t status, const std::string& out, const std::string& name) {
+  switch (status) {
+    case 1:
+      return name + " not recognised";
+    case 2:
+      return name + " not changed:";
+    case 32:
+      return name + ": Run time error number: " + out.substr(out.size() - 3);
+    default:
+      return "status " + std::to_string(status);
+  }
+}
+
 // What a single run in the name's own directory does, as the start of the
 // line a batch writes for it (a refusal's reason left out).
 std::string single_run_line(FakeOs& os, const std::string& group, const std::string& name) {
@@ -146,23 +160,12 @@ std::string single_run_line(FakeOs& os, const std::string& group, const std::str
   os.command = group + " " + own;
   queltrix::Run run(os);
   const std::uint8_t status = testing::run_to_end(run);
-  const std::string& out = os.stdout_bytes;
-  switch (status) {
-    case 0: {
-      const std::string report = lines_of(out, testing::Padding::kept).at(1);
-      const auto arrow = report.find(" changed to ");
-      return directory + report.substr(0, arrow + 12) + directory +
-             trimmed(report.substr(arrow + 12));
-    }
-    case 1:
-      return name + " not recognised";
-    case 2:
-      return name + " not changed:";
-    case 32:
-      return name + ": Run time error number: " + out.substr(out.size() - 3);
-    default:
-      return "status " + std::to_string(status);
+  if (status != 0) {
+    return line_of_ending(status, os.stdout_bytes, name);
   }
+  const std::string report = lines_of(os.stdout_bytes, testing::Padding::kept).at(1);
+  const auto arrow = report.find(" changed to ");
+  return directory + report.substr(0, arrow + 12) + directory + trimmed(report.substr(arrow + 12));
 }
 
 // The banner as a single run writes it, then lines padded to 79 when shorter
@@ -206,19 +209,10 @@ std::string whole_single_line(FakeOs& os, const std::string& group, const std::s
   queltrix::Run run(os);
   const std::uint8_t status = testing::run_to_end(run);
   os.argument_words.clear();
-  const std::string& out = os.stdout_bytes;
-  switch (status) {
-    case 0:
-      return trimmed(lines_of(out, testing::Padding::kept).at(1));
-    case 1:
-      return name + " not recognised";
-    case 2:
-      return name + " not changed:";
-    case 32:
-      return name + ": Run time error number: " + out.substr(out.size() - 3);
-    default:
-      return "status " + std::to_string(status);
+  if (status != 0) {
+    return line_of_ending(status, os.stdout_bytes, name);
   }
+  return trimmed(lines_of(os.stdout_bytes, testing::Padding::kept).at(1));
 }
 
 // Under F: the batch equals single runs of the whole names, its log read
