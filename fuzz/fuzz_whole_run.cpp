@@ -62,8 +62,9 @@ std::string examined_host_path(const std::string& command) {
 
 bool is_report(const std::string& line) {
   const auto at = line.find(" changed to ");
+  // Two names of at most 16 characters and the 12 between them.
   return line.size() == 79 && at != std::string::npos && at <= 16 &&
-         line.find_last_not_of(' ') < 40;
+         line.find_last_not_of(' ') < 16 + 12 + 16;
 }
 
 bool is_error_message(const std::string& text) {
@@ -174,6 +175,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t status = testing::run_to_end(run);
   // This target is about one run: a list or an undo is the batch's own.
   if (const RunEffects effects = effects_of(run.options); effects.list || effects.undo) {
+    return 0;
+  } else if (effects.whole_names) {
+    // Whole names, one or several, are the batch target's; here only that
+    // nothing is left open and nothing is lost.
+    FUZZ_CHECK(os.open_handles.empty());
+    if (!target_appears) {
+      FUZZ_CHECK(contents(os) == before);
+    }
     return 0;
   }
 
