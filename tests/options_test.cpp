@@ -291,6 +291,61 @@ std::string ogg_page(const std::string& packet) {
          packet;
 }
 
+// The third round's rows, each beside its near misses.
+TEST(ExtendedTable, ThirdRoundRowsAndTheirNearMisses) {
+  const std::string lnk = "\x4C\0\0\0\x01\x14\x02\0\0\0\0\0\xC0\0\0\0\0\0\0\x46"s;
+  const std::pair<std::string, std::string> cases[] = {
+      {lnk + "\x9B\x00\x08\x00", "LNK"},
+      {"\x4C\0\0\0\x01\x14\x02\0\0\0\0\0\xC0\0\0\0\0\0\0\x47"s, ""},  // another class id
+      {"gimp xcf file\0\0\0\x01\x00"s, "XCF"},
+      {"gimp xcf v011\0\0\0\x01\x00"s, "XCF"},
+      {"gimp xcf file and more words"s, ""},  // the words without the NUL
+      {"AT&TFORM\0\0\x10\0DJVUINFO"s, "DJV"},
+      {"AT&TFORM\0\0\x10\0DJVMDIRM"s, "DJV"},
+      {"AT&TFORM\0\0\x10\0AIFFCOMM"s, ""},  // another form type
+      {"BEGIN:VCARD\r\nVERSION:3.0"s, "VCF"},
+      {"\xEF\xBB\xBF"
+       "begin:vcard\nFN:x"s,
+       "VCF"},
+      {"BEGIN:VCARDS\r\n"s, ""},
+      {"\x80\x01\x10\x20\x00\x00%!PS-AdobeFont-1.0: Tiny"s, "PFB"},
+      {"\x80\x01\x10\x20\x00\x00%!FontType1-1.0: Tiny"s, "PFB"},
+      {"\x80\x01\x10\x20\x00\x00plain text after"s, ""},
+      {"AC1015\0\0\0\0\0\x06\x1F"s, "DWG"},
+      {"AC1032\0\0\0\0\0\x00\x1F"s, "DWG"},
+      {"AC1015,widget,3.50"s, ""},
+      {"AC1016\0\0\0\0\0"s, ""},  // no such release
+      {"FUJIFILMCCD-RAW 0201FF383501"s, "RAF"},
+      {"IIRO\x08\0\0\0"s, "ORF"},
+      {"MMOR\0\0\0\x08"s, "ORF"},
+      {"IIU\0\x08\0\0\0"s, "RW2"},
+      {"II\x1A\0\0\0HEAPCCDR"s, "CRW"},
+      {"II*\0\x10\0\0\0CR\x02\0"s, "TIF"},  // a CR2 is a TIFF to this table
+      {"\x8AMNG\r\n\x1A\n\0\0\0\x1CMHDR"s, "MNG"},
+      {"\x89LZO\0\r\n\x1A\n\x10\x30"s, "LZO"},
+      {"LZIP\x01\x0C"s, "LZ"},
+      {"LZIP\x02\x0C"s, ""},
+      {"caff\0\x01\0\0desc"s, "CAF"},
+      {"caff\0\x02\0\0desc"s, ""},
+      {"SDPX\0\0\x20\0V2.0\0"s, "DPX"},
+      {"XPDS\0\x20\0\0V1.0\0"s, "DPX"},
+      {"SDPX\0\0\x20\0V3.0\0"s, ""},
+      {"#?RADIANCE\nFORMAT=32-bit_rle_rgbe"s, "HDR"},
+      {"#?RGBE\r\n"s, "HDR"},
+      {"#?RADIANCEX\n"s, ""},
+      {"MATLAB 5.0 MAT-file, Platform: GLNXA64"s, "MAT"},
+      {"MATLAB 7.3 MAT-file, Platform: GLNXA64"s, "MAT"},
+      {"MATLAB 6.0 MAT-file"s, ""},
+      {"/* XPM */\nstatic char * x[] = {"s, "XPM"},
+      {"<?php\necho 1;"s, "PHP"},
+      {"<?php echo 1;"s, "PHP"},
+      {"<?phpx"s, ""},
+  };
+  for (const auto& [start, extension] : cases) {
+    EXPECT_EQ(verdict_for(start), extension) << ::testing::PrintToString(start);
+  }
+}
+
 // Formats whose extension only whole names carry: named under F (with X),
 // and without F the verdict they get without it.
 TEST(ExtendedTable, RowsOnlyWholeNamesCarry) {

@@ -25,6 +25,14 @@ Span java_manifest(std::span<const char> header);
 Span postscript_mark(std::span<const char> header);
 Span icc_profile(std::span<const char> header);
 Span eot_header(std::span<const char> header);
+Span xcf_version(std::span<const char> header);
+Span djvu_form(std::span<const char> header);
+Span vcard_start(std::span<const char> header);
+Span pfb_font(std::span<const char> header);
+Span dwg_version(std::span<const char> header);
+Span dpx_header(std::span<const char> header);
+Span radiance_mark(std::span<const char> header);
+Span php_open(std::span<const char> header);
 Span svg_root(std::span<const char> header);
 
 constexpr ExtendedEntry bytes(Named named, BytesAt first, BytesAt second = {},
@@ -148,6 +156,29 @@ const ExtendedEntry EXTENDED_TABLE[] = {
     ruled("OTF", {1, "OTTO"sv}, font_table_directory),
     bytes("CHM", {1, "ITSF"sv}, {5, "\x03\0\0\0"sv}),
     bytes("VHD", {1, "conectix"sv}, {13, "\0\x01\0\0"sv}),  // the footer's copy at the start
+    // Third round: formats recovered data holds, each told by its own mark.
+    bytes("LNK", {1, "\x4C\0\0\0\x01\x14\x02\0\0\0\0\0\xC0\0\0\0\0\0\0\x46"sv}),
+    ruled("XCF", {1, "gimp xcf "sv}, xcf_version),
+    ruled({"DJV", "djv djvu"}, {1, "AT&TFORM"sv}, djvu_form),
+    ruled({"VCF", "vcf vcard"}, {}, vcard_start),
+    ruled("PFB", {1, "\x80\x01"sv}, pfb_font),
+    ruled("DWG", {1, "AC10"sv}, dwg_version),
+    bytes("RAF", {1, "FUJIFILMCCD-RAW "sv}),
+    bytes("ORF", {1, "IIRO"sv}),
+    bytes("ORF", {1, "IIRS"sv}),
+    bytes("ORF", {1, "MMOR"sv}),
+    bytes("RW2", {1, "IIU\0\x08\0\0\0"sv}),
+    bytes("CRW", {1, "II\x1A\0\0\0HEAPCCDR"sv}),
+    bytes("MNG", {1, "\x8AMNG\r\n\x1A\n"sv}),
+    bytes("LZO", {1, "\x89LZO\0\r\n\x1A\n"sv}),
+    bytes("LZ", {1, "LZIP\x01"sv}),
+    bytes("CAF", {1, "caff\0\x01"sv}),
+    ruled("DPX", {}, dpx_header),
+    ruled({"HDR", "hdr pic rgbe"}, {1, "#?"sv}, radiance_mark),
+    bytes("MAT", {1, "MATLAB 5.0 MAT-file"sv}),
+    bytes("MAT", {1, "MATLAB 7.3 MAT-file"sv}),
+    bytes("XPM", {1, "/* XPM */"sv}),
+    ruled({"PHP", "php phtml php3 php4 php5"}, {1, "<?php"sv}, php_open),
     ruled("PCX", {1, "\x0A"sv}, pcx_header),
     ruled("ICO", {1, "\0\0\x01\0"sv}, icon_count),
     ruled("CUR", {1, "\0\0\x02\0"sv}, icon_count),
@@ -435,6 +466,83 @@ Span svg_root(std::span<const char> header) {
       return svg ? Span{at + 1, at + 4} : Span{};
     }
   }
+}
+
+// A GIMP image: "gimp xcf " then "file" or "v" and three digits, then NUL.
+Span xcf_version(std::span<const char> header) {
+  const std::string_view text = text_of(header);
+  if (text.substr(9, 5) == "file\0"sv) {
+    return {10, 14};
+  }
+  const std::string_view v = text.substr(9, 5);
+  return v[0] == 'v' && is_digit(v[1]) && is_digit(v[2]) && is_digit(v[3]) && v[4] == '\0'
+             ? Span{10, 14}
+             : Span{};
+}
+
+// A DjVu document: AT&TFORM, a size, then one of its own form types.
+Span djvu_form(std::span<const char> header) {
+  const std::string_view type = text_of(header).substr(12, 4);
+  return type == "DJVU" || type == "DJVM" || type == "DJVI" || type == "THUM" ? Span{13, 16}
+                                                                              : Span{};
+}
+
+// A vCard: after an optional UTF-8 mark, BEGIN:VCARD (any case) and a line
+// end.
+Span vcard_start(std::span<const char> header) {
+  std::string_view text = text_of(header);
+  const std::size_t mark = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  text.remove_prefix(mark);
+  constexpr std::string_view BEGIN = "BEGIN:VCARD";
+  if (!starts_with_letters(text, BEGIN) || text.size() <= BEGIN.size() ||
+      (text[BEGIN.size()] != '\r' && text[BEGIN.size()] != '\n')) {
+    return {};
+  }
+  return {mark + 1, mark + BEGIN.size()};
+}
+
+// A Type 1 font in its binary segments: 80 01, the segment's length, then the
+// font's own first line at 7.
+Span pfb_font(std::span<const char> header) {
+  const std::string_view at = text_of(header).substr(6);
+  return at.starts_with("%!PS-AdobeFont-") || at.starts_with("%!FontType1") ? Span{7, 8} : Span{};
+}
+
+// A drawing: AC10 and a known release, then five zero bytes.
+Span dwg_version(std::span<const char> header) {
+  const std::string_view text = text_of(header);
+  static constexpr std::string_view RELEASES[] = {"12", "13", "14", "15", "18",
+                                                  "21", "23", "24", "27", "32"};
+  const bool known =
+      std::find(std::begin(RELEASES), std::end(RELEASES), text.substr(4, 2)) != std::end(RELEASES);
+  return known && text.substr(6, 5) == std::string_view("\0\0\0\0\0", 5) ? Span{5, 11} : Span{};
+}
+
+// A DPX image: SDPX or XPDS (either byte order), then V1.0 or V2.0 at 9.
+Span dpx_header(std::span<const char> header) {
+  const std::string_view text = text_of(header);
+  const std::string_view version = text.substr(8, 4);
+  return (text.starts_with("SDPX") || text.starts_with("XPDS")) &&
+                 (version == "V1.0" || version == "V2.0")
+             ? Span{1, 12}
+             : Span{};
+}
+
+// A Radiance picture: #?RADIANCE or #?RGBE, then a line end.
+Span radiance_mark(std::span<const char> header) {
+  const std::string_view text = text_of(header);
+  for (const std::string_view mark : {"#?RADIANCE"sv, "#?RGBE"sv}) {
+    if (text.starts_with(mark) && (text[mark.size()] == '\n' || text[mark.size()] == '\r')) {
+      return {1, mark.size()};
+    }
+  }
+  return {};
+}
+
+// A PHP script: <?php and a blank or a line end.
+Span php_open(std::span<const char> header) {
+  const char after = header[5];
+  return after == ' ' || after == '\t' || after == '\n' || after == '\r' ? Span{1, 5} : Span{};
 }
 
 }  // namespace
