@@ -340,6 +340,26 @@ TEST(ExtendedTable, ThirdRoundRowsAndTheirNearMisses) {
       {"<?php\necho 1;"s, "PHP"},
       {"<?php echo 1;"s, "PHP"},
       {"<?phpx"s, ""},
+      {"\xDE\x12\x04\x95\0\0\0\0\x02\0\0\0\x1C\0\0\0\x2C\0\0\0"s, "MO"},
+      {"\x95\x04\x12\xDE\0\0\0\0\0\0\0\x02\0\0\0\x1C\0\0\0\x2C"s, "MO"},
+      {"\xDE\x12\x04\x95\0\0\x02\0\x02\0\0\0\x1C\0\0\0\x2C\0\0\0"s, ""},  // revision 2
+      {"!BDN\x10\x20\x30\x40SM\x17\0\x13\0\x01"s, "PST"},
+      {"!BDN\x10\x20\x30\x40XX\x17\0\x13\0\x01"s, ""},
+      {"\0\x01\0\0Standard Jet DB\0\x01"s, "MDB"},
+      {"\0\x01\0\0Standard ACE DB\0\x01"s, ""},
+      {"BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x"s, "ICS"},
+      {"BEGIN:VCALENDAR\nPRODID:x\nVERSION:2.0\n"s, "ICS"},
+      {"BEGIN:VCALENDAR\r\nVERSION:1.0\r\n"s, ""},
+      {"BEGIN:VCALENDAR\r\nPRODID:x\r\n"s, ""},  // no version in sight
+      {"\0\0\0\x0CjP  \r\n\x87\n\0\0\0\x14"
+       "ftypjp2 \0\0\0\0"s,
+       "JP2"},
+      {"\0\0\0\x0CjP  \r\n\x87\n\0\0\0\x14"
+       "ftypjxl \0\0\0\0"s,
+       ""},
+      {"\xFF\x4F\xFF\x51\0\x2F\0\0"s, "J2K"},
+      {"\x01\0\0\0\x6C\0\0\0"s + std::string(32, '\0') + " EMF\0\0\x01\0"s, "EMF"},
+      {"\x01\0\0\0\x6C\0\0\0"s + std::string(32, '\0') + " EMF\0\0\x02\0"s, ""},
   };
   for (const auto& [start, extension] : cases) {
     EXPECT_EQ(verdict_for(start), extension) << ::testing::PrintToString(start);

@@ -33,6 +33,11 @@ Span dwg_version(std::span<const char> header);
 Span dpx_header(std::span<const char> header);
 Span radiance_mark(std::span<const char> header);
 Span php_open(std::span<const char> header);
+Span mo_catalog(std::span<const char> header);
+Span pst_store(std::span<const char> header);
+Span calendar_version(std::span<const char> header);
+Span jpeg2000_brand(std::span<const char> header);
+Span emf_header(std::span<const char> header);
 Span svg_root(std::span<const char> header);
 
 constexpr ExtendedEntry bytes(Named named, BytesAt first, BytesAt second = {},
@@ -178,6 +183,14 @@ const ExtendedEntry EXTENDED_TABLE[] = {
     bytes("MAT", {1, "MATLAB 5.0 MAT-file"sv}),
     bytes("MAT", {1, "MATLAB 7.3 MAT-file"sv}),
     bytes("XPM", {1, "/* XPM */"sv}),
+    ruled("MO", {1, "\xDE\x12\x04\x95"sv}, mo_catalog),
+    ruled("MO", {1, "\x95\x04\x12\xDE"sv}, mo_catalog),
+    ruled({"PST", "pst"}, {1, "!BDN"sv}, pst_store),
+    bytes({"MDB", "mdb mde"}, {1, "\0\x01\0\0Standard Jet DB\0"sv}),
+    ruled({"ICS", "ics ical ifb"}, {1, "BEGIN:VCALENDAR"sv}, calendar_version),
+    ruled({"JP2", "jp2 jpf jpx jpm mj2"}, {1, "\0\0\0\x0CjP  \r\n\x87\n"sv}, jpeg2000_brand),
+    bytes({"J2K", "j2k j2c jpc"}, {1, "\xFF\x4F\xFF\x51"sv}),
+    ruled("EMF", {41, " EMF"sv}, emf_header),
     ruled({"PHP", "php phtml php3 php4 php5"}, {1, "<?php"sv}, php_open),
     ruled("PCX", {1, "\x0A"sv}, pcx_header),
     ruled("ICO", {1, "\0\0\x01\0"sv}, icon_count),
@@ -543,6 +556,65 @@ Span radiance_mark(std::span<const char> header) {
 Span php_open(std::span<const char> header) {
   const char after = header[5];
   return after == ' ' || after == '\t' || after == '\n' || after == '\r' ? Span{1, 5} : Span{};
+}
+
+// A gettext catalog: the magic in either byte order, major revision 0 or 1,
+// and table offsets that agree with the count.
+Span mo_catalog(std::span<const char> header) {
+  const bool little = static_cast<unsigned char>(header[0]) == 0xDE;
+  const auto number = [&](std::size_t position) {
+    return little ? little_endian(header, position, 4) : big_endian(header, position, 4);
+  };
+  const std::uint32_t major = number(5) >> 16;
+  const std::uint64_t count = number(9);
+  const std::uint64_t originals = number(13);
+  const std::uint64_t translations = number(17);
+  const bool consistent =
+      originals >= 28 && originals % 4 == 0 && translations >= originals + 8 * count;
+  return (major == 0 || major == 1) && consistent ? Span{1, 20} : Span{};
+}
+
+// An Outlook store: !BDN, client version 19, a file version in 14-40; SM.
+Span pst_store(std::span<const char> header) {
+  const std::uint32_t version = little_endian(header, 11, 2);
+  const bool store = little_endian(header, 13, 2) == 19 && version >= 14 && version <= 40;
+  return store && header[8] == 'S' && header[9] == 'M' ? Span{1, 14} : Span{};
+}
+
+// A calendar: BEGIN:VCALENDAR and a line end, then VERSION:2.0 on a line of
+// its own within the record (1.0 is the older vCalendar, left alone).
+Span calendar_version(std::span<const char> header) {
+  const std::string_view text = text_of(header);
+  constexpr std::size_t BEGIN = 15;
+  if (text.size() <= BEGIN || (text[BEGIN] != '\r' && text[BEGIN] != '\n')) {
+    return {};
+  }
+  for (const std::string_view line : {"\nVERSION:2.0\r"sv, "\nVERSION:2.0\n"sv}) {
+    if (const auto at = text.find(line); at != std::string_view::npos) {
+      return {1, at + line.size() - 1};
+    }
+  }
+  return {};
+}
+
+// JPEG 2000 in its box format: the signature box, then ftyp with a known
+// brand.
+Span jpeg2000_brand(std::span<const char> header) {
+  const std::string_view text = text_of(header);
+  const std::string_view brand = text.substr(20, 4);
+  return text.substr(16, 4) == "ftyp" &&
+                 (brand == "jp2 " || brand == "jpx " || brand == "jpm " || brand == "mjp2")
+             ? Span{17, 24}
+             : Span{};
+}
+
+// An enhanced metafile: record type 1, a header of at least 88 bytes, the
+// signature, version 0x00010000.
+Span emf_header(std::span<const char> header) {
+  return little_endian(header, 1, 4) == 1 && little_endian(header, 5, 4) >= 88 &&
+                 little_endian(header, 45, 4) == 0x00010000
+             ? Span{1, 48}
+             : Span{};
 }
 
 }  // namespace
