@@ -402,11 +402,11 @@ std::string WindowsServices::name_key(std::string_view own_name) {
     // the system's table, beyond ASCII too.
     const std::wstring wide = path_of(own_name);
     std::wstring upper(wide.size(), L'\0');
-    const int mapped = wide.empty() ? 0
-                                    : ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE,
-                                                      wide.data(), static_cast<int>(wide.size()),
-                                                      upper.data(), static_cast<int>(upper.size()),
-                                                      nullptr, nullptr, 0);
+    const int mapped = wide.empty()
+                           ? 0
+                           : ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(),
+                                             static_cast<int>(wide.size()), upper.data(),
+                                             static_cast<int>(upper.size()), nullptr, nullptr, 0);
     const std::wstring& key = mapped == static_cast<int>(wide.size()) ? upper : wide;
     return utf8_of({reinterpret_cast<const char16_t*>(key.data()), key.size()});
   }
