@@ -89,8 +89,8 @@ Decided outcome_of(BatchState& batch, const Run& run, const RunOutcome& run_outc
     const std::string_view next = new_name(run);
     // Taken as the real run would find it: by what earlier entries would put
     // there or free, else as the disk has it.
-    if (batch.dry_names.taken(*directory, batch.os.name_key(next),
-                              refusal == RenameRefusal::name_taken)) {
+    if (batch.dry_names.taken(*directory, batch.os.name_key(next))
+            .value_or(refusal == RenameRefusal::name_taken)) {
       refusal = RenameRefusal::name_taken;
     } else {
       refusal = RenameRefusal::none;
@@ -138,13 +138,6 @@ std::string outcome_line(BatchState& batch, const Run& run, const Decided& decid
   }
   return std::string(shown) + std::string(dry ? words::WOULD_NOT_CHANGE : words::NOT_CHANGED) +
          refusal_reason(batch, run, decided.refusal, own_name, shown_new);
-}
-
-// A listed name is one file: its last component goes to the run whole, so
-// one that the run would cut (at a blank, or past what the open takes) names
-// no file and is refused, never taken for the file its first part names.
-bool reaches_the_run_whole(std::string_view own_name) {
-  return own_name.find(' ') == std::string_view::npos && own_name.size() <= INFILE_NAME_LIMIT;
 }
 
 // The number of the run error a listed name gets before any run, if any.
@@ -259,10 +252,14 @@ std::uint8_t run_batch(Run& program, const RunEffects& effects,
     return STATUS_RUN_ERROR;
   }
   batch.progress.start();
-  ListReader list(program.os, program.os.path_limit());
-  const std::vector<std::string> none;
-  ArgumentNames arguments(names != nullptr ? *names : none);
-  NameSource& reader = names != nullptr ? static_cast<NameSource&>(arguments) : list;
+  std::optional<ListReader> list;
+  std::optional<ArgumentNames> arguments;
+  if (names != nullptr) {
+    arguments.emplace(*names);
+  } else {
+    list.emplace(program.os, program.os.path_limit());
+  }
+  NameSource& reader = arguments ? static_cast<NameSource&>(*arguments) : *list;
   ListEntry entry;
   while ((entry = reader.next()).kind == ListEntry::Kind::name) {
     if (!take_name(batch, entry)) {

@@ -67,6 +67,10 @@ std::string shown_name(std::string_view name) {
   return shown;
 }
 
+bool reaches_the_run_whole(std::string_view own_name) {
+  return own_name.find(' ') == std::string_view::npos && own_name.size() <= INFILE_NAME_LIMIT;
+}
+
 bool has_control_character(std::string_view name) {
   return std::any_of(name.begin(), name.end(), is_control_character);
 }

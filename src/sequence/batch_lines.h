@@ -54,6 +54,10 @@ constexpr bool is_control_character(char c) {
 }
 bool has_control_character(std::string_view name);
 
+// A listed name is one file: its last component goes to a run whole, so one
+// the run would cut (at a blank, or past what the open takes) names no file.
+bool reaches_the_run_whole(std::string_view own_name);
+
 // A name as a line shows it: a control character would act on the terminal or
 // break the log's lines, so it is shown as "?".
 std::string shown_name(std::string_view name);

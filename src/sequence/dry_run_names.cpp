@@ -69,8 +69,7 @@ DryRunNames::Looked DryRunNames::look(std::uint32_t directory, std::string_view 
   return {State::holds, key(held - 1)};
 }
 
-bool DryRunNames::taken(std::uint32_t directory, std::string_view wanted,
-                        bool taken_on_disk) const {
+std::optional<bool> DryRunNames::taken(std::uint32_t directory, std::string_view wanted) const {
   switch (look(directory, wanted).state) {
     case State::holds:
       return true;
@@ -79,7 +78,7 @@ bool DryRunNames::taken(std::uint32_t directory, std::string_view wanted,
     case State::as_on_disk:
       break;
   }
-  return taken_on_disk;
+  return std::nullopt;
 }
 
 bool DryRunNames::grow_slots() {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -28,9 +29,9 @@ class DryRunNames {
   std::uint32_t directory_number(const FileIdentity& identity);
 
   Looked look(std::uint32_t directory, std::string_view key) const;
-  // Whether the name would be taken: by what earlier entries would put there
-  // or free, else as the disk has it.
-  bool taken(std::uint32_t directory, std::string_view key, bool taken_on_disk) const;
+  // Whether the name would be taken, where earlier entries decide it (they
+  // would put a file there or free it); none where the disk decides.
+  std::optional<bool> taken(std::uint32_t directory, std::string_view key) const;
   // The rename of the file under `from` to `to`: from is freed, and to holds
   // what from held (the file under from on disk, or the file from held).
   // Returns false when there is no memory left to remember it, or a name is

@@ -45,10 +45,8 @@ bool batch_would_take(OsServices& os, std::string_view own_name, bool whole) {
   if (whole) {
     return resolve_whole_name(own_name, os).kind == Resolution::Kind::open_name;
   }
-  if (own_name.find(' ') != std::string_view::npos || own_name.size() > INFILE_NAME_LIMIT) {
-    return false;
-  }
-  return RESOLVE_NAME(own_name, os).kind == Resolution::Kind::open_name;
+  return reaches_the_run_whole(own_name) &&
+         RESOLVE_NAME(own_name, os).kind == Resolution::Kind::open_name;
 }
 
 // NEW is the name the batch would have given OLD: OLD's base as the target
@@ -137,11 +135,12 @@ DryRunView dry_run_view(UndoState& undo, std::string_view new_name) {
 }
 
 bool old_name_taken(UndoState& undo, const DryRunView& view, std::string_view old_name) {
-  if (!view.directory) {
-    return undo.os.name_taken(old_name);
+  if (view.directory) {
+    if (const auto decided = undo.dry_names.taken(*view.directory, undo.os.name_key(old_name))) {
+      return *decided;
+    }
   }
-  return undo.dry_names.taken(*view.directory, undo.os.name_key(old_name),
-                              undo.os.name_taken(old_name));
+  return undo.os.name_taken(old_name);
 }
 
 // NEW back to OLD in their directory: only where a batch or its undo could
