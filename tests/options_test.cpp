@@ -320,7 +320,9 @@ TEST(ExtendedTable, ThirdRoundRowsAndTheirNearMisses) {
       {"MMOR\0\0\0\x08"s, "ORF"},
       {"IIU\0\x08\0\0\0"s, "RW2"},
       {"II\x1A\0\0\0HEAPCCDR"s, "CRW"},
-      {"II*\0\x10\0\0\0CR\x02\0"s, "TIF"},  // a CR2 is a TIFF to this table
+      {"II*\0\x10\0\0\0CR\x02\0"s, "CR2"},  // a TIFF that Canon marks
+      {"II*\0\x10\0\0\0CR\x03\0"s, "TIF"},
+      {"MM\0*\0\0\0\x10CR\x02\0"s, "TIF"},
       {"\x8AMNG\r\n\x1A\n\0\0\0\x1CMHDR"s, "MNG"},
       {"\x89LZO\0\r\n\x1A\n\x10\x30"s, "LZO"},
       {"LZIP\x01\x0C"s, "LZ"},
@@ -349,7 +351,8 @@ TEST(ExtendedTable, ThirdRoundRowsAndTheirNearMisses) {
       {"\0\x01\0\0Standard ACE DB\0\x01"s, ""},
       {"BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x"s, "ICS"},
       {"BEGIN:VCALENDAR\nPRODID:x\nVERSION:2.0\n"s, "ICS"},
-      {"BEGIN:VCALENDAR\r\nVERSION:1.0\r\n"s, ""},
+      {"BEGIN:VCALENDAR\r\nVERSION:1.0\r\n"s, "VCS"},
+      {"BEGIN:VCALENDAR\r\nVERSION:2.0;X=1\r\n"s, ""},
       {"BEGIN:VCALENDAR\r\nPRODID:x\r\n"s, ""},  // no version in sight
       {"\0\0\0\x0CjP  \r\n\x87\n\0\0\0\x14"
        "ftypjp2 \0\0\0\0"s,
@@ -436,7 +439,7 @@ TEST(ExtendedTable, RefinesAContainerToTheFormatItHolds) {
       {zip_member("META-INF", "/x"), "ZIP"},
       {zip_member("ameta-INF/", ""), "ZIP"},
       {"<?xml version=\"1.0\"?>\n<svgx>"s, "XML"},
-      {"<?xml version=\"1.0\"?>\n<html><svg>"s, "XML"},
+      {"<?xml version=\"1.0\"?>\n<html><svg>"s, "HTM"},
       {"<?xml version=\"1.0\"?>" + std::string(60, ' ') + "<svg>", "XML"},  // past the record
       {ogg_page("\x01vorbis\0\0\0\0"), "OGG"},
       {ogg_page("\x80theorb"), "OGG"},

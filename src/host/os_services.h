@@ -152,6 +152,9 @@ class OsServices {
   virtual SeekAnswer seek_to_end(Handle handle) = 0;
   virtual SeekAnswer seek_to_start(Handle handle) = 0;
   virtual ReadAnswer read(Handle handle, unsigned char* into, std::size_t room) = 0;
+  // One read at an offset from the file's start, in one request.
+  virtual ReadAnswer read_at(Handle handle, std::uint64_t offset, unsigned char* into,
+                             std::size_t room) = 0;
   virtual bool close(Handle handle) = 0;
 
   // Names below are rename names: as written, resolved the way the rename

@@ -421,6 +421,19 @@ ReadAnswer PosixServices::read(Handle handle, unsigned char* into, std::size_t r
   return read_descriptor(descriptor(handle), into, room);
 }
 
+ReadAnswer PosixServices::read_at(Handle handle, std::uint64_t offset, unsigned char* into,
+                                  std::size_t room) {
+  for (;;) {
+    const ssize_t got = ::pread(descriptor(handle), into, room, static_cast<off_t>(offset));
+    if (got >= 0) {
+      return {true, static_cast<std::size_t>(got)};
+    }
+    if (errno != EINTR) {
+      return {};
+    }
+  }
+}
+
 bool PosixServices::close(Handle handle) {
   return ::close(descriptor(handle)) == 0;
 }

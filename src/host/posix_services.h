@@ -40,6 +40,8 @@ class PosixServices final : public OsServices {
   SeekAnswer seek_to_end(Handle handle) override;
   SeekAnswer seek_to_start(Handle handle) override;
   ReadAnswer read(Handle handle, unsigned char* into, std::size_t room) override;
+  ReadAnswer read_at(Handle handle, std::uint64_t offset, unsigned char* into,
+                     std::size_t room) override;
   bool close(Handle handle) override;
   std::optional<FileIdentity> identity_of(std::string_view written) override;
   bool name_taken(std::string_view written) override;

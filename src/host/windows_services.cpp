@@ -552,6 +552,22 @@ ReadAnswer WindowsServices::read(Handle handle, unsigned char* into, std::size_t
   return {true, got};
 }
 
+// The offset goes in the request itself; on a handle opened for ordinary
+// reads the file's position moves past what was read, which nothing after
+// this read relies on.
+ReadAnswer WindowsServices::read_at(Handle handle, std::uint64_t offset, unsigned char* into,
+                                    std::size_t room) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD got = 0;
+  if (!::ReadFile(native(handle), into, static_cast<DWORD>(room), &got, &at)) {
+    // Reading from the end of the file on is an empty read, not a failure.
+    return ::GetLastError() == ERROR_HANDLE_EOF ? ReadAnswer{true, 0} : ReadAnswer{};
+  }
+  return {true, got};
+}
+
 bool WindowsServices::close(Handle handle) {
   return ::CloseHandle(native(handle)) != 0;
 }

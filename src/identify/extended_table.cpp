@@ -1,23 +1,26 @@
 #include "identify/extended_table.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
+#include "identify/compound_document.h"
 #include "identify/header_numbers.h"
 #include "identify/signature_table.h"
+#include "identify/text_rules.h"
 #include "run/fields.h"
 
 namespace queltrix {
 namespace {
 
 using namespace std::string_view_literals;
+using namespace text_rules;
 
 // The named rules, defined after the table that names them.
 Span eps_comment_line(std::span<const char> header);
 Span bzip2_block_size(std::span<const char> header);
 Span pcx_header(std::span<const char> header);
 Span icon_count(std::span<const char> header);
-Span html_start(std::span<const char> header);
 Span font_table_directory(std::span<const char> header);
 Span theora_first_packet(std::span<const char> header);
 Span mimetype_member(std::span<const char> header);
@@ -35,10 +38,16 @@ Span radiance_mark(std::span<const char> header);
 Span php_open(std::span<const char> header);
 Span mo_catalog(std::span<const char> header);
 Span pst_store(std::span<const char> header);
+Span vcalendar_version(std::span<const char> header);
+Span python_bytecode(std::span<const char> header);
+Span dbase_table(std::span<const char> header);
+Span der_certificate(std::span<const char> header);
+Span pkcs12_store(std::span<const char> header);
+Span pe_library(std::span<const char> header);
+Span tar_header(std::span<const char> header);
 Span calendar_version(std::span<const char> header);
 Span jpeg2000_brand(std::span<const char> header);
 Span emf_header(std::span<const char> header);
-Span svg_root(std::span<const char> header);
 
 constexpr ExtendedEntry bytes(Named named, BytesAt first, BytesAt second = {},
                               SizeRule size = nullptr) {
@@ -50,6 +59,12 @@ constexpr ExtendedEntry ruled(Named named, BytesAt first, HeaderRule rule,
   return {named.extension, first, {}, rule, size, named.aliases};
 }
 
+// A row that reads the whole first block.
+constexpr ExtendedEntry block_rule(ExtendedEntry entry) {
+  entry.needs_block = true;
+  return entry;
+}
+
 // A row for a format whose extension only whole names can carry.
 constexpr ExtendedEntry whole_only(ExtendedEntry entry) {
   entry.whole_only = true;
@@ -58,6 +73,9 @@ constexpr ExtendedEntry whole_only(ExtendedEntry entry) {
 
 // In the order they are tried: the first entry that matches decides.
 const ExtendedEntry EXTENDED_TABLE[] = {
+    // A tar's first bytes are its first member's name, which could look like
+    // anything below: its checksummed header decides first.
+    block_rule(ruled({"TAR", "tar"}, {258, "ustar"sv}, tar_header)),
     bytes({"JPG", "jpg jpeg jpe jfif"}, {1, "\xFF\xD8\xFF"sv}),
     bytes("PNG", {1, "\x89PNG\r\n\x1A\n"sv}),
     bytes({"TIF", "tif tiff"}, {1, "II*\0"sv}),
@@ -156,6 +174,7 @@ const ExtendedEntry EXTENDED_TABLE[] = {
     bytes("RPM", {1, "\xED\xAB\xEE\xDB"sv}),
     bytes({"ZST", "zst tzst"}, {1, "\x28\xB5\x2F\xFD"sv}),
     bytes("LZ4", {1, "\x04\x22\x4D\x18"sv}),
+    bytes("PFM", {1, "\0\x01"sv}, {67, "\x81\0\x0A\0\x2C\x01\x2C\x01"sv}),
     ruled("TTF", {1, "\0\x01\0\0"sv}, font_table_directory),
     ruled("TTF", {1, "true"sv}, font_table_directory),
     ruled("OTF", {1, "OTTO"sv}, font_table_directory),
@@ -185,13 +204,43 @@ const ExtendedEntry EXTENDED_TABLE[] = {
     bytes("XPM", {1, "/* XPM */"sv}),
     ruled("MO", {1, "\xDE\x12\x04\x95"sv}, mo_catalog),
     ruled("MO", {1, "\x95\x04\x12\xDE"sv}, mo_catalog),
-    ruled({"PST", "pst"}, {1, "!BDN"sv}, pst_store),
+    {"PST", {1, "!BDN"sv}, {9, "SM"sv}, pst_store},
+    {"OST", {1, "!BDN"sv}, {9, "SO"sv}, pst_store},
+    {"PAB", {1, "!BDN"sv}, {9, "AB"sv}, pst_store},
     bytes({"MDB", "mdb mde"}, {1, "\0\x01\0\0Standard Jet DB\0"sv}),
     ruled({"ICS", "ics ical ifb"}, {1, "BEGIN:VCALENDAR"sv}, calendar_version),
+    ruled("VCS", {1, "BEGIN:VCALENDAR"sv}, vcalendar_version),
     ruled({"JP2", "jp2 jpf jpx jpm mj2"}, {1, "\0\0\0\x0CjP  \r\n\x87\n"sv}, jpeg2000_brand),
     bytes({"J2K", "j2k j2c jpc"}, {1, "\xFF\x4F\xFF\x51"sv}),
     ruled("EMF", {41, " EMF"sv}, emf_header),
     ruled({"PHP", "php phtml php3 php4 php5"}, {1, "<?php"sv}, php_open),
+    ruled({"PYC", "pyc pyo"}, {3, "\r\n"sv}, python_bytecode),
+    ruled({"DBF", "dbf"}, {}, dbase_table),
+    ruled({"CER", "cer der"}, {1, "\x30\x82"sv}, der_certificate),
+    ruled({"PFX", "pfx p12"}, {1, "\x30"sv}, pkcs12_store),
+    ruled({"SH", "sh bash"}, {1, "#!"sv}, shell_script),
+    ruled({"PY", "py pyw"}, {1, "#!"sv}, python_script),
+    ruled({"PL", "pl pm"}, {1, "#!"sv}, perl_script),
+    ruled({"RB", "rb"}, {1, "#!"sv}, ruby_script),
+    ruled({"PHP", "php phtml php3 php4 php5"}, {1, "#!"sv}, php_script),
+    ruled({"JS", "js mjs cjs"}, {1, "#!"sv}, node_script),
+    ruled({"CRT", "crt pem cer"}, {1, "-----BEGIN "sv}, pem_certificate),
+    ruled({"KEY", "key pem"}, {1, "-----BEGIN "sv}, pem_private_key),
+    ruled({"CSR", "csr req pem"}, {1, "-----BEGIN "sv}, pem_request),
+    ruled({"CRL", "crl pem"}, {1, "-----BEGIN "sv}, pem_revocations),
+    ruled({"P7B", "p7b p7c pem"}, {1, "-----BEGIN "sv}, pem_pkcs7),
+    ruled({"PEM", "pem pub"}, {1, "-----BEGIN "sv}, pem_public),
+    ruled({"ASC", "asc gpg pgp"}, {1, "-----BEGIN "sv}, pgp_armour),
+    ruled({"MHT", "mht mhtml"}, {1, "From: <Saved by "sv}, saved_web_page),
+    ruled({"EML", "eml"}, {}, mail_message),
+    ruled({"SRT", "srt"}, {}, srt_cue),
+    ruled({"PBM", "pbm pnm"}, {1, "P"sv}, pbm_picture),
+    ruled({"PGM", "pgm pnm"}, {1, "P"sv}, pgm_picture),
+    ruled({"PPM", "ppm pnm"}, {1, "P"sv}, ppm_picture),
+    ruled({"FIT", "fit fits fts"}, {1, "SIMPLE  ="sv}, fits_card),
+    ruled({"SVG", "svg svgz"}, {}, svg_start),
+    ruled({"KML", "kml"}, {}, kml_start),
+    ruled({"GPX", "gpx"}, {}, gpx_start),
     ruled("PCX", {1, "\x0A"sv}, pcx_header),
     ruled("ICO", {1, "\0\0\x01\0"sv}, icon_count),
     ruled("CUR", {1, "\0\0\x02\0"sv}, icon_count),
@@ -200,6 +249,8 @@ const ExtendedEntry EXTENDED_TABLE[] = {
     bytes({"XML", "xml xsd xsl xslt"}, {1, "\xEF\xBB\xBF<?xml"sv}),
     bytes({"XML", "xml xsd xsl xslt"}, {1, "\xFF\xFE<\0?\0x\0m\0l\0"sv}),
     bytes({"XML", "xml xsd xsl xslt"}, {1, "\xFE\xFF\0<\0?\0x\0m\0l"sv}),
+    // Last: text that no row above knows is still text.
+    block_rule(ruled({"TXT", "txt text"}, {}, plain_text)),
 };
 
 // The stored type of an OpenDocument file's first member, from 39 to the
@@ -228,10 +279,12 @@ const Refinement REFINEMENTS[] = {
      "first member mimetype: an EPUB book"},
     {"ZIP", ruled("JAR", {1, "PK\x03\x04"sv}, java_manifest, zip_size),
      "Java's manifest: a Java archive"},
-    {"XML", ruled({"SVG", "svg svgz"}, {1, "<?xml"sv}, svg_root),
-     "root element svg: an SVG drawing"},
-    {"XML", ruled({"SVG", "svg svgz"}, {1, "\xEF\xBB\xBF<?xml"sv}, svg_root),
-     "root element svg: an SVG drawing"},
+    {"XML", ruled({"SVG", "svg svgz"}, {}, svg_root), "root element svg: an SVG drawing"},
+    {"XML", ruled({"HTM", "htm html xhtml xht"}, {}, xhtml_root), "an XHTML page"},
+    {"XML", ruled({"KML", "kml"}, {}, kml_root), "root element kml: a KML map"},
+    {"XML", ruled({"GPX", "gpx"}, {}, gpx_root), "root element gpx: a GPS track"},
+    {"TIF", bytes("CR2", {1, "II*\0"sv}, {9, "CR\x02"sv}), "CR and version 2 at 9: a Canon raw"},
+    {"EXE", ruled("DLL", {1, "MZ"sv}, pe_library), "PE header flags: a DLL"},
 };
 
 std::string_view text_of(std::span<const char> header) {
@@ -239,7 +292,8 @@ std::string_view text_of(std::span<const char> header) {
 }
 
 bool holds(std::span<const char> header, const BytesAt& test) {
-  return test.position == 0 || text_of(header).substr(test.position - 1).starts_with(test.bytes);
+  return test.position == 0 || (test.position <= header.size() &&
+                                text_of(header).substr(test.position - 1).starts_with(test.bytes));
 }
 
 Span span_of(const BytesAt& test) {
@@ -300,49 +354,6 @@ Span pcx_header(std::span<const char> header) {
 Span icon_count(std::span<const char> header) {
   const auto low = static_cast<unsigned char>(header[4]);
   return low >= 1 && header[5] == 0 ? Span{5, 6} : Span{};
-}
-
-// "<!DOCTYPE html" or "<html", letters in any case, after an optional byte
-// order mark (UTF-8, or UTF-16 in either order) and blanks or line ends.
-// Markup that starts later than the record cannot be told from the record
-// alone.
-Span html_start(std::span<const char> header) {
-  const std::string_view text = text_of(header);
-  // UTF-16 is read as its low bytes, each unit's high byte being zero.
-  std::size_t at = 0;
-  std::size_t step = 1;
-  std::size_t low = 0;  // which byte of a unit holds the character
-  if (text.starts_with("\xEF\xBB\xBF")) {
-    at = 3;
-  } else if (text.starts_with("\xFF\xFE")) {
-    at = 2, step = 2, low = 0;
-  } else if (text.starts_with("\xFE\xFF")) {
-    at = 2, step = 2, low = 1;
-  }
-  // The i-th character from the mark on; 0 past the record or at a unit
-  // that is not one byte's character.
-  const auto character = [&](std::size_t i) -> char {
-    const std::size_t unit = at + i * step;
-    if (unit + step > text.size() || (step == 2 && text[unit + 1 - low] != '\0')) {
-      return '\0';
-    }
-    return text[unit + low];
-  };
-  std::size_t blanks = 0;
-  for (char c = character(0); c == ' ' || c == '\t' || c == '\r' || c == '\n';
-       c = character(++blanks)) {
-  }
-  for (const std::string_view start : {"<!DOCTYPE html"sv, "<html"sv}) {
-    std::size_t i = 0;
-    while (i < start.size() && upper_case(character(blanks + i)) == upper_case(start[i])) {
-      ++i;
-    }
-    if (i == start.size()) {
-      const std::size_t first = at + blanks * step;
-      return {first + 1, first + start.size() * step};
-    }
-  }
-  return {};
 }
 
 // A font's table directory: a table count of 1 to 255 and the three search
@@ -451,36 +462,6 @@ Span eot_header(std::span<const char> header) {
   return known && little_endian(header, 1, 4) > 36 ? Span{9, 12} : Span{};
 }
 
-// The root element of an XML file, after its declaration and any comments,
-// processing instructions or document type, is <svg, within the record.
-Span svg_root(std::span<const char> header) {
-  const std::string_view text = text_of(header);
-  std::size_t at = text.find("?>");
-  if (at == std::string_view::npos) {
-    return {};
-  }
-  at += 2;
-  for (;;) {
-    at = text.find('<', at);
-    if (at == std::string_view::npos) {
-      return {};
-    }
-    const std::string_view rest = text.substr(at);
-    if (rest.starts_with("<!--")) {
-      const auto end = text.find("-->", at + 4);
-      at = end == std::string_view::npos ? text.size() : end + 3;
-    } else if (rest.starts_with("<!") || rest.starts_with("<?")) {
-      const auto end = text.find('>', at + 2);
-      at = end == std::string_view::npos ? text.size() : end + 1;
-    } else {
-      const bool svg = rest.size() > 4 && rest.starts_with("<svg") &&
-                       (rest[4] == ' ' || rest[4] == '>' || rest[4] == '\n' || rest[4] == '\r' ||
-                        rest[4] == '\t' || rest[4] == '/');
-      return svg ? Span{at + 1, at + 4} : Span{};
-    }
-  }
-}
-
 // A GIMP image: "gimp xcf " then "file" or "v" and three digits, then NUL.
 Span xcf_version(std::span<const char> header) {
   const std::string_view text = text_of(header);
@@ -574,27 +555,40 @@ Span mo_catalog(std::span<const char> header) {
   return (major == 0 || major == 1) && consistent ? Span{1, 20} : Span{};
 }
 
-// An Outlook store: !BDN, client version 19, a file version in 14-40; SM.
+// An Outlook store: !BDN, client version 19, a file version in 14-40 (the
+// row's letters at 9 tell a store, an offline store and an address book).
 Span pst_store(std::span<const char> header) {
   const std::uint32_t version = little_endian(header, 11, 2);
   const bool store = little_endian(header, 13, 2) == 19 && version >= 14 && version <= 40;
-  return store && header[8] == 'S' && header[9] == 'M' ? Span{1, 14} : Span{};
+  return store ? Span{1, 14} : Span{};
 }
 
-// A calendar: BEGIN:VCALENDAR and a line end, then VERSION:2.0 on a line of
-// its own within the record (1.0 is the older vCalendar, left alone).
-Span calendar_version(std::span<const char> header) {
+// A calendar: BEGIN:VCALENDAR and a line end, then VERSION:2.0 (iCalendar)
+// or VERSION:1.0 (the older vCalendar) on a line of its own within what was
+// read.
+Span version_line(std::span<const char> header, std::string_view version) {
   const std::string_view text = text_of(header);
   constexpr std::size_t BEGIN = 15;
   if (text.size() <= BEGIN || (text[BEGIN] != '\r' && text[BEGIN] != '\n')) {
     return {};
   }
-  for (const std::string_view line : {"\nVERSION:2.0\r"sv, "\nVERSION:2.0\n"sv}) {
-    if (const auto at = text.find(line); at != std::string_view::npos) {
-      return {1, at + line.size() - 1};
+  const std::string line = "\nVERSION:" + std::string(version);
+  for (std::size_t at = text.find(line); at != std::string_view::npos;
+       at = text.find(line, at + 1)) {
+    const std::size_t end = at + line.size();
+    if (end < text.size() && (text[end] == '\r' || text[end] == '\n')) {
+      return {1, end};
     }
   }
   return {};
+}
+
+Span calendar_version(std::span<const char> header) {
+  return version_line(header, "2.0");
+}
+
+Span vcalendar_version(std::span<const char> header) {
+  return version_line(header, "1.0");
 }
 
 // JPEG 2000 in its box format: the signature box, then ftyp with a known
@@ -615,6 +609,134 @@ Span emf_header(std::span<const char> header) {
                  little_endian(header, 45, 4) == 0x00010000
              ? Span{1, 48}
              : Span{};
+}
+
+// Python's compiled code: a magic of its release, line end at 3, then its
+// code object where that release puts it (E3 or 63: a code object, marked
+// referenced or not).
+Span python_bytecode(std::span<const char> header) {
+  const std::uint32_t magic = little_endian(header, 1, 2);
+  const auto code_at = [&](std::size_t position) {
+    const auto byte = static_cast<unsigned char>(header[position - 1]);
+    return byte == 0xE3 || byte == 0x63;
+  };
+  if (magic >= 3390 && magic <= 3999) {  // 3.7 on: flags, then 8 bytes
+    const std::uint32_t flags = little_endian(header, 5, 4);
+    return (flags == 0 || flags == 1 || flags == 3) && code_at(17) ? Span{1, 17} : Span{};
+  }
+  if (magic >= 3000 && magic <= 3389) {  // 3.0 to 3.6: 8 or 12 bytes before
+    return code_at(9) ? Span{1, 9} : code_at(13) ? Span{1, 13} : Span{};
+  }
+  const bool python2 = (magic >= 62011 && magic <= 62211) || magic == 60717 || magic == 60202 ||
+                       magic == 50823 || magic == 20121;
+  return python2 && static_cast<unsigned char>(header[8]) == 0x63 ? Span{1, 9} : Span{};
+}
+
+// A dBASE table: a version of the family, a date, a header whose size is
+// its 32-byte fields and terminator, reserved bytes zero, and a first field
+// descriptor with a name and a known type.
+Span dbase_table(std::span<const char> header) {
+  const auto version = static_cast<unsigned char>(header[0]);
+  static constexpr unsigned char VERSIONS[] = {0x02, 0x03, 0x30, 0x31, 0x32, 0x43, 0x63,
+                                               0x83, 0x8B, 0x8E, 0xCB, 0xF5, 0xFB};
+  if (std::find(std::begin(VERSIONS), std::end(VERSIONS), version) == std::end(VERSIONS)) {
+    return {};
+  }
+  const auto month = static_cast<unsigned char>(header[2]);
+  const auto day = static_cast<unsigned char>(header[3]);
+  const std::uint32_t header_size = little_endian(header, 9, 2);
+  const std::uint32_t record_size = little_endian(header, 11, 2);
+  // Visual FoxPro keeps 263 more bytes after the terminator.
+  const std::uint32_t fixed = version >= 0x30 && version <= 0x32 ? 32 + 1 + 263 : 32 + 1;
+  const bool sizes =
+      header_size >= fixed + 32 && (header_size - fixed) % 32 == 0 && record_size >= 2;
+  const std::string_view text = text_of(header);
+  const bool reserved_zero = text.substr(12, 16).find_first_not_of('\0') == std::string_view::npos;
+  const std::string_view name = text.substr(32, 11);
+  const std::size_t name_end = std::min(name.find('\0'), name.size());
+  const bool named = name_end > 0 && (is_letter(name[0]) || name[0] == '_') &&
+                     std::all_of(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(name_end),
+                                 [](char c) { return is_letter(c) || is_digit(c) || c == '_'; }) &&
+                     name.substr(name_end).find_first_not_of('\0') == std::string_view::npos;
+  const bool typed =
+      std::string_view("CNLDMFBGPYTIV@O+").find(header[43]) != std::string_view::npos;
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31 && sizes && reserved_zero && named &&
+                 typed
+             ? Span{1, 44}
+             : Span{};
+}
+
+// A DER certificate: a sequence holding the signed part, which opens with
+// its explicit version (1 to 3) and the serial number.
+Span der_certificate(std::span<const char> header) {
+  const std::string_view text = text_of(header);
+  const auto version = static_cast<unsigned char>(header[12]);
+  const std::uint32_t whole = big_endian(header, 3, 2);
+  const std::uint32_t signed_part = big_endian(header, 7, 2);
+  return text.substr(4, 2) == "\x30\x82"sv && text.substr(8, 4) == "\xA0\x03\x02\x01"sv &&
+                 version <= 2 && header[13] == 0x02 && whole >= signed_part + 4
+             ? Span{1, 14}
+             : Span{};
+}
+
+// A PKCS#12 store: version 3, then the data content type of its safe.
+Span pkcs12_store(std::span<const char> header) {
+  const std::string_view text = text_of(header);
+  constexpr std::string_view DATA = "\x06\x09\x2A\x86\x48\x86\xF7\x0D\x01\x07\x01";
+  if (text.starts_with("\x30\x82"sv) && text.substr(4, 5) == "\x02\x01\x03\x30\x82"sv &&
+      text.substr(11).starts_with(DATA)) {
+    return {1, 11 + DATA.size()};
+  }
+  if (text.starts_with("\x30\x80\x02\x01\x03\x30\x80"sv) && text.substr(7).starts_with(DATA)) {
+    return {1, 7 + DATA.size()};
+  }
+  return {};
+}
+
+// A Windows program's PE header, where bytes 61-64 put it inside what was
+// read, flags a library.
+Span pe_library(std::span<const char> header) {
+  constexpr std::uint32_t LIBRARY = 0x2000;
+  const std::uint64_t at = little_endian(header, 61, 4);
+  if (at < 64 || at + 24 > header.size() || text_of(header).substr(at, 4) != "PE\0\0"sv) {
+    return {};
+  }
+  const std::uint32_t flags = little_endian(header, at + 23, 2);
+  return (flags & LIBRARY) != 0 ? Span{at + 1, at + 24} : Span{};
+}
+
+// A tar's first header: ustar at 258, then NUL and 00 (POSIX) or two blanks
+// and NUL (GNU), and a header checksum that adds up.
+Span tar_header(std::span<const char> header) {
+  constexpr std::size_t HEADER_SIZE = 512;
+  const std::string_view text = text_of(header);
+  if (text.size() < HEADER_SIZE) {
+    return {};
+  }
+  const std::string_view after = text.substr(262, 3);
+  if (after !=
+          "\x00"
+          "00"sv &&
+      after != "  \0"sv) {
+    return {};
+  }
+  const std::string_view field = text.substr(148, 8);
+  std::uint32_t stored = 0;
+  std::size_t at = field.find_first_not_of(' ');
+  std::size_t digits = 0;
+  for (; at < field.size() && field[at] >= '0' && field[at] <= '7'; ++at, ++digits) {
+    stored = stored * 8 + static_cast<std::uint32_t>(field[at] - '0');
+  }
+  if (digits == 0 || (at < field.size() && field[at] != '\0' && field[at] != ' ')) {
+    return {};
+  }
+  std::uint32_t sum = 8 * ' ';  // the checksum's own field counts as blanks
+  for (std::size_t i = 0; i < HEADER_SIZE; ++i) {
+    if (i < 148 || i >= 156) {
+      sum += static_cast<unsigned char>(text[i]);
+    }
+  }
+  return sum == stored ? Span{149, 265} : Span{};
 }
 
 }  // namespace
@@ -647,7 +769,9 @@ bool extended_table_gives(std::string_view extension) {
          (std::any_of(std::begin(EXTENDED_TABLE), std::end(EXTENDED_TABLE),
                       [&](const ExtendedEntry& e) { return e.extension == extension; }) ||
           std::any_of(std::begin(REFINEMENTS), std::end(REFINEMENTS),
-                      [&](const Refinement& r) { return r.entry.extension == extension; }));
+                      [&](const Refinement& r) { return r.entry.extension == extension; }) ||
+          std::any_of(std::begin(COMPOUND_FORMATS), std::end(COMPOUND_FORMATS),
+                      [&](const CompoundFormat& f) { return f.extension == extension; }));
 }
 
 std::string_view extended_aliases(std::string_view extension) {
@@ -659,6 +783,11 @@ std::string_view extended_aliases(std::string_view extension) {
   for (const Refinement& refinement : REFINEMENTS) {
     if (refinement.entry.extension == extension && !refinement.entry.aliases.empty()) {
       return refinement.entry.aliases;
+    }
+  }
+  for (const CompoundFormat& format : COMPOUND_FORMATS) {
+    if (format.extension == extension) {
+      return format.aliases;
     }
   }
   return {};
@@ -684,12 +813,15 @@ std::size_t extended_table_formats() {
       add(refinement.entry.extension);
     }
   }
+  for (const CompoundFormat& format : COMPOUND_FORMATS) {
+    add(format.extension);
+  }
   return seen.size();
 }
 
-ExtendedMatch try_extended_table(std::span<const char> header, bool whole_names) {
+ExtendedMatch try_extended_table(std::span<const char> header, bool whole_names, bool block_read) {
   for (const ExtendedEntry& entry : EXTENDED_TABLE) {
-    if (entry.whole_only && !whole_names) {
+    if ((entry.whole_only && !whole_names) || (entry.needs_block && !block_read)) {
       continue;
     }
     const Span span = match(entry, header);

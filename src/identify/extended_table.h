@@ -41,6 +41,9 @@ struct ExtendedEntry {
   // A row tried only under the whole-names setting: its extension is longer
   // than 8.3 takes.
   bool whole_only = false;
+  // A row that reads the file's first block: passed over where only the
+  // record was read.
+  bool needs_block = false;
 };
 
 // A row's extension and the others its users give the format.
@@ -58,8 +61,10 @@ struct ExtendedMatch {
   const ExtendedEntry* entry = nullptr;
   Span span;
 };
-// Rows only the whole-names setting takes are passed over without it.
-ExtendedMatch try_extended_table(std::span<const char> header, bool whole_names);
+// The header is the record or the first block that starts with it. Rows only
+// the whole-names setting takes are passed over without it, and rows that
+// read the first block where it was not read.
+ExtendedMatch try_extended_table(std::span<const char> header, bool whole_names, bool block_read);
 
 // A container told apart by what it holds, under the extended table only: a
 // verdict (the eight's or the table's) becomes the specific format of the

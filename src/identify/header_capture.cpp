@@ -4,7 +4,9 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <vector>
 
+#include "identify/compound_document.h"
 #include "identify/name_rules.h"
 #include "run/console.h"
 
@@ -293,6 +295,28 @@ void close_file(Run& run, FileEntry& entry) {
   }
 }
 
+// Under the extended table: the first block the record came from, and for a
+// compound document its first directory sector. A sector that cannot be read
+// whole is left out: the directory then decides nothing.
+void keep_beyond_the_record(Run& run, const FileEntry& entry) {
+  BeyondTheRecord& beyond = run.beyond;
+  if (!beyond.wanted || entry.device != nullptr || entry.stream || entry.block != 0) {
+    return;
+  }
+  const char* block = reinterpret_cast<const char*>(entry.buffer.get());
+  beyond.first_block.assign(block, block + entry.block_bytes);
+  const auto place = first_directory_sector(beyond.first_block, run.examined->full_size);
+  if (!place) {
+    return;
+  }
+  std::vector<char> sector(place->length);
+  const ReadAnswer answer = run.os.read_at(
+      entry.handle, place->offset, reinterpret_cast<unsigned char*>(sector.data()), sector.size());
+  if (answer.ok && answer.count == sector.size()) {
+    beyond.directory_sector = std::move(sector);
+  }
+}
+
 bool OPEN_INPUT(Run& run, FileEntry& entry) {
   return file_operation(run, [&] { open_input(run, entry); });
 }
@@ -323,6 +347,7 @@ bool CAPTURE_HEADER(Run& run) {
   if (run.area.INFILE.FILE_STATUS[0] == '0') {
     run.area.HEADER = run.area.IN_RECORD;
     run.header_read = true;
+    keep_beyond_the_record(run, entry);
   }
   return CLOSE_FILE(run, entry);
 }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
+#include "identify/compound_document.h"
 #include "identify/signature_table.h"
 
 namespace queltrix {
@@ -11,19 +13,32 @@ namespace {
 constexpr std::size_t NO_MATCH_BYTES = 12;
 constexpr std::size_t HINTED_BYTES = 3;  // what leaves room for the hint
 
+// The bytes in hex, blank between; where they do not fit the room, as many
+// as fit before " ...".
 std::string hex_bytes(std::span<const char> header, Span span, std::size_t room) {
-  std::string hex;
+  std::vector<std::string> bytes;
   for (std::size_t position = span.first; position <= span.last; ++position) {
     char digits[4];
     std::snprintf(digits, sizeof digits, "%02X",
                   static_cast<unsigned>(static_cast<unsigned char>(header[position - 1])));
-    const std::string next = (hex.empty() ? "" : " ") + std::string(digits);
-    if (hex.size() + next.size() + (position < span.last ? 4 : 0) > room) {
-      return hex + " ...";
+    bytes.emplace_back(digits);
+  }
+  if (bytes.size() * 3 - 1 <= room) {
+    std::string all = bytes.front();
+    for (std::size_t i = 1; i < bytes.size(); ++i) {
+      all += " " + bytes[i];
+    }
+    return all;
+  }
+  std::string hex;
+  for (const std::string& byte : bytes) {
+    const std::string next = (hex.empty() ? "" : " ") + byte;
+    if (hex.size() + next.size() + 4 > room) {
+      break;
     }
     hex += next;
   }
-  return hex;
+  return hex + " ...";
 }
 
 // The positions and their bytes between the words before and after, the
@@ -43,7 +58,25 @@ std::string positions_hold(std::span<const char> header, Span span, const std::s
 
 namespace {
 
-Verdict first_verdict(DataArea& area, bool extended, bool whole_names) {
+// A compound document is named only by what its directory says.
+std::optional<Verdict> compound_verdict(DataArea& area, std::span<const char> evidence,
+                                        const BeyondTheRecord& beyond) {
+  if (!std::string_view(evidence.data(), evidence.size()).starts_with(COMPOUND_SIGNATURE)) {
+    return std::nullopt;
+  }
+  const auto application = compound_application(beyond.directory_sector);
+  if (!application) {
+    return std::nullopt;
+  }
+  move_chars(area.NEW_EXT, application->extension);
+  return Verdict{.extension = application->extension,
+                 .span = {1, COMPOUND_SIGNATURE.size()},
+                 .container = "compound document",
+                 .refined_by = application->says};
+}
+
+Verdict first_verdict(DataArea& area, bool extended, bool whole_names,
+                      const BeyondTheRecord& beyond) {
   if (const Signature* signature = try_signatures(area)) {
     return {.extension = signature->extension,
             .span = {signature->position, signature->position + signature->bytes.size() - 1},
@@ -52,7 +85,12 @@ Verdict first_verdict(DataArea& area, bool extended, bool whole_names) {
   if (!extended) {
     return {};
   }
-  const ExtendedMatch found = try_extended_table(area.HEADER, whole_names);
+  const std::span<const char> evidence = evidence_of(area, beyond);
+  if (auto compound = compound_verdict(area, evidence, beyond)) {
+    return *compound;
+  }
+  const ExtendedMatch found =
+      try_extended_table(evidence, whole_names, !beyond.first_block.empty());
   if (found.entry == nullptr) {
     return {};
   }
@@ -65,12 +103,21 @@ Verdict first_verdict(DataArea& area, bool extended, bool whole_names) {
 
 }  // namespace
 
-Verdict identify_header(DataArea& area, bool extended, bool whole_names) {
-  Verdict verdict = first_verdict(area, extended, whole_names);
-  if (!extended || verdict.extension.empty()) {
+std::span<const char> evidence_of(const DataArea& area, const BeyondTheRecord& beyond) {
+  if (beyond.first_block.size() >= RECORD_SIZE) {
+    return beyond.first_block;
+  }
+  return area.HEADER;
+}
+
+Verdict identify_header(DataArea& area, bool extended, bool whole_names,
+                        const BeyondTheRecord& beyond) {
+  Verdict verdict = first_verdict(area, extended, whole_names, beyond);
+  if (!extended || verdict.extension.empty() || !verdict.refined_by.empty()) {
     return verdict;
   }
-  const RefinedMatch refined = try_refinements(verdict.extension, area.HEADER, whole_names);
+  const RefinedMatch refined =
+      try_refinements(verdict.extension, evidence_of(area, beyond), whole_names);
   if (refined.refinement != nullptr) {
     const ExtendedEntry& entry = refined.refinement->entry;
     verdict.container = verdict.extension;

@@ -9,6 +9,7 @@
 
 #include "identify/extended_table.h"
 #include "run/data_area.h"
+#include "run/run.h"
 
 namespace queltrix {
 
@@ -23,11 +24,17 @@ struct Verdict {
   std::string_view refined_by = {};
 };
 
-// The eight signatures; when none matches and the extended table is asked
-// for, its entries; under the extended table a container's verdict is then
-// refined to the specific format it holds. A match puts its extension into
-// NEW_EXT.
-Verdict identify_header(DataArea& area, bool extended, bool whole_names = false);
+// The eight signatures, on the record; when none matches and the extended
+// table is asked for, its entries, on the first block where the capture kept
+// it (else on the record), and a compound document's directory; under the
+// extended table a container's verdict is then refined to the specific
+// format it holds. A match puts its extension into NEW_EXT.
+Verdict identify_header(DataArea& area, bool extended, bool whole_names = false,
+                        const BeyondTheRecord& beyond = {});
+
+// What the extended table reads: the first block where it was kept, else the
+// record. The why line's positions are in it.
+std::span<const char> evidence_of(const DataArea& area, const BeyondTheRecord& beyond);
 
 // The extensions users give the format of this extension, lower case, blank
 // between.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/os_services.h"
 #include "run/command_line.h"
@@ -34,6 +35,15 @@ struct WholeNames {
   std::string_view aliases;
 };
 
+// What the capture keeps beyond the record, under the extended table only:
+// the rest of the file's first block (read anyway to deliver the record), and
+// a compound document's first directory sector (one more read).
+struct BeyondTheRecord {
+  bool wanted = false;
+  std::vector<char> first_block;  // from the file's first byte: HEADER is its start
+  std::vector<char> directory_sector;
+};
+
 struct Run {
   // A run on its own has the console; a run of a batch is handed the batch's.
   explicit Run(OsServices& services, RunConsole& run_console = own_console())
@@ -56,6 +66,7 @@ struct Run {
   std::optional<ExaminedFile> examined;
   // A record reached HEADER.
   bool header_read = false;
+  BeyondTheRecord beyond;
   // Set once, by END_RUN: the run's exit status. Every step returns at once
   // when it is set.
   std::optional<std::uint8_t> ending;

@@ -10,7 +10,8 @@ namespace {
 // Why the file was or was not recognised, and whether a format that declares
 // its size is whole.
 bool explain(Run& run, const Verdict& verdict, bool extended) {
-  if (!run.console.note_line(run, why_line(verdict, run.area.HEADER, run.header_read, extended))) {
+  if (!run.console.note_line(
+          run, why_line(verdict, evidence_of(run.area, run.beyond), run.header_read, extended))) {
     return false;
   }
   if (run.examined && run.examined->size_known) {
@@ -22,7 +23,7 @@ bool explain(Run& run, const Verdict& verdict, bool extended) {
 }
 
 RunOutcome identify_and_dispatch(Run& run, const RunEffects& effects) {
-  const Verdict verdict = identify_header(run.area, effects.extended, run.whole.on);
+  const Verdict verdict = identify_header(run.area, effects.extended, run.whole.on, run.beyond);
   run.whole.extension = verdict.extension;
   run.whole.aliases = aliases_of(verdict.extension);
   if (effects.why && !explain(run, verdict, effects.extended)) {
@@ -47,6 +48,7 @@ RunOutcome run_one(Run& run, const RunEffects& effects) {
     return {*run.ending};
   }
   TAKE_ARGUMENT(run.COMMAND_TEXT, run.area.FILE_NAME);
+  run.beyond.wanted = effects.extended;
   if (!CAPTURE_HEADER(run)) {
     return {*run.ending};
   }

@@ -163,6 +163,21 @@ TEST_P(HostContract, OpenTellsTheSizeAndStandsAtTheStart) {
   EXPECT_TRUE(os().close(opened.handle));
 }
 
+// A read at an offset gets the bytes from there, and none from the end on.
+TEST_P(HostContract, ReadAtAnOffset) {
+  side->make_file("FOO.BAR", CONTENT);
+  const OpenAnswer opened = open("FOO.BAR");
+  ASSERT_EQ(opened.error, OS_OK);
+  unsigned char buffer[512];
+  const ReadAnswer got = os().read_at(opened.handle, 200, buffer, sizeof buffer);
+  EXPECT_TRUE(got.ok);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), got.count), CONTENT.substr(200));
+  const ReadAnswer past = os().read_at(opened.handle, CONTENT.size() + 10, buffer, sizeof buffer);
+  EXPECT_TRUE(past.ok);
+  EXPECT_EQ(past.count, 0u);
+  EXPECT_TRUE(os().close(opened.handle));
+}
+
 TEST_P(HostContract, OpenErrors) {
   side->make_directory("SUB");
   EXPECT_EQ(open("MISSING.DAT").error, OS_FILE_NOT_FOUND);

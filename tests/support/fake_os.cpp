@@ -346,6 +346,19 @@ ReadAnswer FakeOs::read(Handle handle, unsigned char* into, std::size_t room) {
   return {true, got};
 }
 
+ReadAnswer FakeOs::read_at(Handle handle, std::uint64_t offset, unsigned char* into,
+                           std::size_t room) {
+  log(Call::read_at, {}, room);
+  if (read_fails || read_at_fails) {
+    return {};
+  }
+  const std::string& content = files[open_handles.at(handle)];
+  const std::size_t end = content.size() - std::min(read_shortfall, content.size());
+  const std::size_t got = offset < end ? std::min<std::size_t>(room, end - offset) : 0;
+  std::memcpy(into, content.data() + offset, got);
+  return {true, got};
+}
+
 bool FakeOs::close(Handle handle) {
   log(Call::close, {}, static_cast<std::size_t>(handle));
   open_handles.erase(handle);

@@ -26,6 +26,7 @@ enum class Call {
   seek_to_end,
   seek_to_start,
   read,
+  read_at,
   close,
   identity_of,
   name_taken,
@@ -66,6 +67,7 @@ class FakeOs final : public OsServices {
   bool seek_to_end_fails = false;
   bool seek_to_start_fails = false;
   bool read_fails = false;
+  bool read_at_fails = false;      // the read at an offset alone
   std::size_t read_shortfall = 0;  // the file shrank by this many bytes after the open
   bool close_fails = false;
   bool device_opens = false;
@@ -132,6 +134,8 @@ class FakeOs final : public OsServices {
   SeekAnswer seek_to_end(Handle handle) override;
   SeekAnswer seek_to_start(Handle handle) override;
   ReadAnswer read(Handle handle, unsigned char* into, std::size_t room) override;
+  ReadAnswer read_at(Handle handle, std::uint64_t offset, unsigned char* into,
+                     std::size_t room) override;
   bool close(Handle handle) override;
   std::optional<FileIdentity> identity_of(std::string_view written) override;
   bool name_taken(std::string_view written) override;
