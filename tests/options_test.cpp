@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "identify/compound_document.h"
 #include "identify/verdict.h"
 #include "sequence/program.h"
 #include "sequence/run_effects.h"
@@ -39,6 +40,24 @@ std::string verdict_for(const std::string& content, bool extended = true) {
   EXPECT_EQ(std::string(as_text(area.NEW_EXT)).substr(0, verdict.extension.size()),
             verdict.extension);
   return std::string(verdict.extension);
+}
+
+// The verdict as a run under X reaches it: on the first block, and for a
+// compound document on the directory sector the capture reads.
+std::string verdict_in_block(const std::string& content) {
+  DataArea area;
+  prepare_data_area(area);
+  const std::string record = record_of(content);
+  std::copy(record.begin(), record.end(), area.HEADER.begin());
+  BeyondTheRecord beyond;
+  const std::string block = content.substr(0, 4096);
+  beyond.first_block.assign(block.begin(), block.end());
+  if (const auto place = first_directory_sector(beyond.first_block, content.size())) {
+    const std::string sector = content.substr(place->offset, place->length);
+    beyond.directory_sector.assign(sector.begin(), sector.end());
+  }
+  const Verdict verdict = identify_header(area, true, false, beyond);
+  return verdict.still_image ? "-" : std::string(verdict.extension);
 }
 
 std::string file_content(const std::string& path) {
@@ -322,7 +341,9 @@ TEST(ExtendedTable, ThirdRoundRowsAndTheirNearMisses) {
       {"II\x1A\0\0\0HEAPCCDR"s, "CRW"},
       {"II*\0\x10\0\0\0CR\x02\0"s, "CR2"},  // a TIFF that Canon marks
       {"II*\0\x10\0\0\0CR\x03\0"s, "TIF"},
-      {"MM\0*\0\0\0\x10CR\x02\0"s, "TIF"},
+      {"MM\0*\0\0\0\x10"
+       "CR\x02\0"s,
+       "TIF"},
       {"\x8AMNG\r\n\x1A\n\0\0\0\x1CMHDR"s, "MNG"},
       {"\x89LZO\0\r\n\x1A\n\x10\x30"s, "LZO"},
       {"LZIP\x01\x0C"s, "LZ"},
@@ -367,6 +388,323 @@ TEST(ExtendedTable, ThirdRoundRowsAndTheirNearMisses) {
   for (const auto& [start, extension] : cases) {
     EXPECT_EQ(verdict_for(start), extension) << ::testing::PrintToString(start);
   }
+}
+
+// The last round's rows on the record, each beside its near misses.
+TEST(ExtendedTable, TextFormatsAndTheirNearMisses) {
+  const std::pair<std::string, std::string> cases[] = {
+      // Scripts, by the interpreter their first line names.
+      {"#!/bin/sh\necho hi\n"s, "SH"},
+      {"#!/usr/bin/env bash\nset -e\n"s, "SH"},
+      {"#! /usr/bin/perl -w\nuse strict;\n"s, "PL"},
+      {"#!/usr/bin/python3\nimport sys\n"s, "PY"},
+      {"#!/usr/bin/env -S python3 -u\n"s, "PY"},
+      {"#!/usr/bin/ruby\n"s, "RB"},
+      {"#!/usr/bin/php\n<?php\n"s, "PHP"},
+      {"#!/usr/bin/env node\n"s, "JS"},
+      {"#!/usr/bin/awk -f\n"s, ""},  // an interpreter no row names
+      {"#!\n"s, ""},
+      {"#!/bin/shx\n"s, ""},
+      // SVG and HTML that open without a declaration.
+      {"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\">"s, "SVG"},
+      {"\xEF\xBB\xBF<!-- icon -->\n<svg>"s, "SVG"},
+      {"<!DOCTYPE svg>\n<svg version = \"1.1\">"s, "SVG"},
+      {"<svg/>"s, "SVG"},
+      {"<svg-icon name=\"x\">"s, ""},
+      {"<svgz>"s, ""},
+      {"<svg is the tag we use"s, ""},
+      {"<!-- not closed within the record <svg>"s, ""},
+      {"<head><title>x</title>"s, "HTM"},
+      {"<body bgcolor=white>"s, "HTM"},
+      {"<frameset cols=\"*\">"s, "HTM"},
+      {"<!-- saved -->\n<html lang=\"en\">"s, "HTM"},
+      {"<!-- a --><!-- b --><!DOCTYPE html>"s, "HTM"},
+      {"<htmlx/>"s, ""},
+      {"<header>"s, ""},
+      {"<heading>"s, ""},
+      {"<bodytext>"s, ""},
+      {"<!DOCTYPE htmlx>"s, ""},
+      {"<!--\n<!ELEMENT note (#PCDATA)>"s, ""},
+      {"<!-- notes -->\n# Title"s, ""},
+      {"<!-- notes -->\n<div>"s, ""},
+      // Under the XML declaration, the root element.
+      {"<?xml version=\"1.0\"?>\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0//EN\">"s, "HTM"},
+      {"<?xml version=\"1.0\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">"s, "HTM"},
+      {"<?xml version=\"1.0\"?>\n<htmlx/>"s, "XML"},
+      {"<?xml version=\"1.0\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\">"s, "KML"},
+      {"<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"x\">"s, "GPX"},
+      {"<?xml version=\"1.0\"?>\n<kmlx>"s, "XML"},
+      {"<?xml version=\"1.0\"?>\n<gpxdata>"s, "XML"},
+      {"<kml xmlns=\"x\">"s, "KML"},
+      {"<gpx version=\"1.1\">"s, "GPX"},
+      {"<kmlx>"s, ""},
+      // Mail and saved pages, by their header lines.
+      {"Return-Path: <a@example.org>\nDelivered-To: b@example.org\nReceived: by x"s, "EML"},
+      {"Received: from mail.example.org (x)\r\n\tby mx.example.org\r\n"s, "EML"},
+      {"From: a@example.org\nTo: b@example.org\nSubject: hi\n\nbody"s, "EML"},
+      {"From: <Saved by Blink>\r\nSnapshot-Content-Location: x\r\n"s, "MHT"},
+      {"From alice@example.org Mon Jan  1 00:00:00 2024\nReturn-Path: <a@x>\n"s, ""},
+      {"Received: from the supplier yesterday, the parts\nwere all there.\n"s, ""},
+      {"From: Alice\n\nThis README explains"s, ""},
+      {"Subject: x\nX-Thing: y\nTo: z\n"s, ""},
+      // Armoured blocks, by their label.
+      {"-----BEGIN CERTIFICATE-----\nMIIB"s, "CRT"},
+      {"-----BEGIN PRIVATE KEY-----\r\nMIIE"s, "KEY"},
+      {"-----BEGIN RSA PRIVATE KEY-----\n"s, "KEY"},
+      {"-----BEGIN CERTIFICATE REQUEST-----\n"s, "CSR"},
+      {"-----BEGIN X509 CRL-----\n"s, "CRL"},
+      {"-----BEGIN PKCS7-----\n"s, "P7B"},
+      {"-----BEGIN PUBLIC KEY-----\n"s, "PEM"},
+      {"-----BEGIN PGP PUBLIC KEY BLOCK-----\n"s, "ASC"},
+      {"-----BEGIN PGP SIGNATURE-----\n"s, "ASC"},
+      {"-----BEGIN OPENSSH PRIVATE KEY-----\n"s, ""},
+      {"-----BEGIN CERTIFICATE----- and more\n"s, ""},
+      // Subtitles, pictures and a FITS card.
+      {"1\r\n00:00:01,000 --> 00:00:04,000\r\nHello"s, "SRT"},
+      {"\xEF\xBB\xBF\n\n12\n01:02:03,456 --> 01:02:05,000\n"s, "SRT"},
+      {"WEBVTT\n\n00:01.000 --> 00:04.000\n"s, ""},
+      {"1\n00:00:01.000 --> 00:00:04.000\n"s, ""},
+      {"P1\n2 2\n0 1\n1 0\n"s, "PBM"},
+      {"P4\n# made here\n8 2\n"s, "PBM"},
+      {"P5 16 16 255\n"s, "PGM"},
+      {"P6\n3 2\n255\n"s, "PPM"},
+      {"P1 is the first point"s, ""},
+      {"P7\nWIDTH 2\n"s, ""},
+      {"SIMPLE  =" + std::string(20, ' ') + "T / conforms", "FIT"},
+      {"SIMPLE  =" + std::string(20, ' ') + "F", ""},
+      {"SIMPLE  = T"s, ""},
+  };
+  for (const auto& [start, extension] : cases) {
+    EXPECT_EQ(verdict_for(start), extension) << ::testing::PrintToString(start);
+  }
+}
+
+// A dBASE table's header with one field, of this version.
+std::string dbase_header(char version) {
+  const unsigned size = version == '\x30' ? 296 + 32 : 32 + 32 + 1;
+  std::string h = std::string(1, version) + "\x7C\x05\x11\x02\0\0\0"s +
+                  static_cast<char>(size & 0xFF) + static_cast<char>(size >> 8) + "\x10\0"s +
+                  std::string(20, '\0');
+  return h + "NAME\0\0\0\0\0\0\0C"s + std::string(20, '\0');
+}
+
+TEST(ExtendedTable, BinaryRowsOfTheLastRoundAndTheirNearMisses) {
+  const std::string pfm_start = "\0\x01\x40\x01\0\0"s + std::string(60, 'c');
+  const std::pair<std::string, std::string> cases[] = {
+      {"\xA7\x0D\r\n\0\0\0\0\x10\x20\x30\x40\x50\x60\x70\x80\xE3"s, "PYC"},  // 3.11
+      {"\xA7\x0D\r\n\x07\0\0\0\x10\x20\x30\x40\x50\x60\x70\x80\xE3"s, ""},   // flags 7
+      {"\x33\x0D\r\n\x10\x20\x30\x40\x50\x60\x70\x80\xE3"s, "PYC"},          // 3.6
+      {"\x03\xF3\r\n\x10\x20\x30\x40\x63"s, "PYC"},                          // 2.7
+      {"ab\r\nline two"s, ""},
+      {"!BDN\x10\x20\x30\x40SO\x17\0\x13\0\x01"s, "OST"},
+      {"!BDN\x10\x20\x30\x40"
+       "AB\x0E\0\x13\0\x01"s,
+       "PAB"},
+      {"!BDN\x10\x20\x30\x40SO\x17\0\x14\0\x01"s, ""},  // another client version
+      {pfm_start + "\x81\0\x0A\0\x2C\x01\x2C\x01"s, "PFM"},
+      {pfm_start + "\x81\0\x0B\0\x2C\x01\x2C\x01"s, ""},
+      {dbase_header('\x03'), "DBF"},
+      {dbase_header('\x30'), "DBF"},
+      {dbase_header('\x04'), ""},  // dBASE 7's fields are not 32 bytes
+      {"\x03 This text opens with byte 03 and goes on"s, ""},
+      {"\x30\x82\x03\x0A\x30\x82\x01\xF2\xA0\x03\x02\x01\x02\x02\x14\x11"s, "CER"},
+      {"\x30\x82\x01\x0A\x30\x81\xF3\x02\x01\x01\x30\x0D"s, ""},  // a CRL
+      {"\x30\x82\x01\xD3\x0A\x01\x00\xA0\x82\x01\xCC\x30"s, ""},  // an OCSP response
+      {"\x30\x82\x09\xF1\x02\x01\x03\x30\x82\x09\xB7\x06\x09\x2A\x86\x48\x86\xF7\x0D\x01\x07\x01"s,
+       "PFX"},
+      {"\x30\x82\x09\xF1\x02\x01\x02\x30\x82\x09\xB7\x06\x09\x2A\x86\x48\x86\xF7\x0D\x01\x07\x01"s,
+       ""},
+  };
+  for (const auto& [start, extension] : cases) {
+    EXPECT_EQ(verdict_for(start), extension) << ::testing::PrintToString(start);
+  }
+}
+
+// A tar's first header for a member of this name, its checksum as tar adds it.
+std::string tar_first_header(const std::string& name, const std::string& magic) {
+  std::string h = name + std::string(100 - name.size(), '\0') + "0000644\0"s + "0001750\0"s +
+                  "0001750\0"s + "00000000005\0"s + "14712345670\0"s + std::string(8, ' ') + "0" +
+                  std::string(100, '\0') + magic;
+  h.resize(512, '\0');
+  unsigned sum = 0;
+  for (const char c : h) {
+    sum += static_cast<unsigned char>(c);
+  }
+  char field[8];
+  std::snprintf(field, sizeof field, "%06o", sum);
+  h.replace(148, 7, std::string(field, 6) + '\0');
+  return h + "hello" + std::string(507, '\0');
+}
+
+// ASCII as UTF-16, low byte first.
+std::string utf16_low_first(const std::string& ascii) {
+  std::string units;
+  for (const char c : ascii) {
+    units += c;
+    units += '\0';
+  }
+  return units;
+}
+
+// A Windows program whose PE header at 128 has these flags.
+std::string pe_program(std::uint16_t flags) {
+  std::string h = "MZ\x90\0"s + std::string(56, '\0') + "\x80\0\0\0"s + std::string(64, '\0');
+  h += "PE\0\0\x4C\x01\x03\0"s + std::string(12, '\0') + "\xE0\0"s;
+  h += static_cast<char>(flags & 0xFF);
+  h += static_cast<char>(flags >> 8);
+  return h + std::string(200, '\0');
+}
+
+// Rows that read the first block are tried only where it was read; rows on
+// the record see the whole block there too.
+TEST(ExtendedTable, TheFirstBlockUnderX) {
+  const std::string text = "Plain notes, written by hand.\nA second line, and a third.\n";
+  const std::string pgp_signed = "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n" + text;
+  struct Case {
+    std::string content;
+    std::string in_block;
+    std::string on_record;
+  };
+  const Case cases[] = {
+      {tar_first_header("notes.txt", "ustar  \0"s), "TAR", ""},
+      {tar_first_header("notes.txt",
+                        "ustar\0"
+                        "00"s),
+       "TAR", ""},
+      {tar_first_header("ID3.txt", "ustar  \0"s), "TAR", "MP3"},  // a name the table knows
+      {[&] {
+         std::string off = tar_first_header("notes.txt", "ustar  \0"s);
+         off[150] ^= 1;  // a checksum that does not add up
+         return off;
+       }(),
+       "", ""},
+      {std::string(257, 'a') + "ustar  \n" + text, "TXT", ""},
+      {text + text, "TXT", ""},
+      {"\xEF\xBB\xBF"
+       "caf\xC3\xA9 cr\xC3\xA8me\r\n" +
+           text + text,
+       "TXT", ""},
+      {"\xFF\xFE" + utf16_low_first(text + text), "TXT", ""},
+      {"\xFF\xFE" + utf16_low_first(text) + "\x01\0"s, "", ""},
+      {text + "one NUL\0here\n"s, "", ""},
+      {text + "bad \xC3\x28 sequence\n", "", ""},
+      {text + "\x1B[0m colour\n", "", ""},
+      {std::string(100, ' ') + "\n" + std::string(100, ' ') + "\n", "", ""},
+      {pgp_signed, "ASC", "ASC"},  // a more exact row wins over text
+      {"#!/bin/sh\n" + text, "SH", "SH"},
+      {"<?xml version=\"1.0\"?>" + std::string(60, ' ') + "<svg>", "SVG", "XML"},
+      {std::string(78, ' ') + "<html>", "HTM", ""},
+      {"<!-- a long comment -->" + std::string(60, ' ') + "<html>", "HTM", ""},
+      {pe_program(0x2102), "DLL", "EXE"},
+      {pe_program(0x0102), "EXE", "EXE"},
+      {"MZ\x90\0"s + std::string(56, '\0') + "\x00\x20\0\0"s + std::string(100, '\0'), "EXE",
+       "EXE"},  // a PE header past the block
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(verdict_in_block(c.content), c.in_block) << ::testing::PrintToString(c.content);
+    EXPECT_EQ(verdict_for(c.content), c.on_record) << ::testing::PrintToString(c.content);
+  }
+}
+
+// ---- compound documents -------------------------------------------------------
+
+struct DirectoryEntry {
+  std::u16string name;
+  char type;  // 1 a storage, 2 a stream, 5 the root
+  std::string class_id = std::string(16, '\0');
+};
+
+// A compound document of 512-byte sectors whose first directory sector,
+// sector 0, holds the root entry and these entries.
+std::string compound_document(const std::string& root_class_id,
+                              const std::vector<DirectoryEntry>& entries) {
+  std::string header =
+      std::string(COMPOUND_SIGNATURE) + std::string(16, '\0') + "\x3E\0\x03\0\xFE\xFF\x09\0\x06\0"s;
+  header.resize(512, '\0');  // first directory sector 0 at 49-52
+  std::string sector;
+  std::vector<DirectoryEntry> all = {{u"Root Entry", 5, root_class_id}};
+  all.insert(all.end(), entries.begin(), entries.end());
+  for (const DirectoryEntry& entry : all) {
+    std::string bytes(128, '\0');
+    for (std::size_t i = 0; i < entry.name.size(); ++i) {
+      bytes[2 * i] = static_cast<char>(entry.name[i] & 0xFF);
+      bytes[2 * i + 1] = static_cast<char>(entry.name[i] >> 8);
+    }
+    bytes[64] = static_cast<char>(2 * (entry.name.size() + 1));
+    bytes[66] = entry.type;
+    bytes.replace(80, 16, entry.class_id);
+    sector += bytes;
+  }
+  sector.resize(512, '\0');
+  return header + sector;
+}
+
+TEST(CompoundDocument, TheDirectoryNamesTheApplication) {
+  const std::string none(16, '\0');
+  const std::string word = "\x06\x09\x02\0\0\0\0\0\xC0\0\0\0\0\0\0\x46"s;
+  const std::string installer = "\x84\x10\x0C\0\0\0\0\0\xC0\0\0\0\0\0\0\x46"s;
+  const std::string patch = "\x86\x10\x0C\0\0\0\0\0\xC0\0\0\0\0\0\0\x46"s;
+  const std::string unknown = "\x11\x22\x33\x44\0\0\0\0\0\0\0\0\0\0\0\x01"s;
+  const std::pair<std::string, std::string> cases[] = {
+      {compound_document(word, {{u"1Table", 2}}), "DOC"},
+      {compound_document(none, {{u"WordDocument", 2}, {u"1Table", 2}}), "DOC"},
+      {compound_document(none, {{u"Workbook", 2}}), "XLS"},
+      {compound_document(none, {{u"Book", 2}}), "XLS"},
+      {compound_document(none, {{u"PowerPoint Document", 2}}), "PPT"},
+      {compound_document(none, {{u"VisioDocument", 2}}), "VSD"},
+      {compound_document(none, {{u"Quill", 1}}), "PUB"},
+      {compound_document(none, {{u"__substg1.0_0037001F", 2}}), "MSG"},
+      {compound_document(none, {{u"\u4840\u3F3F\u4577", 2}}), "MSI"},
+      {compound_document(installer, {}), "MSI"},
+      {compound_document(unknown, {{u"WordDocument", 2}}), "DOC"},
+      // Nothing that names one application: no verdict.
+      {compound_document(patch, {{u"\u4840\u3F3F\u4577", 2}}), ""},
+      {compound_document(none, {{u"WordDocument", 2}, {u"Workbook", 2}}), ""},
+      {compound_document(none, {{u"Contents", 2}}), ""},
+      {compound_document(none, {{u"WordDocumentX", 2}}), ""},
+      {compound_document(none, {{u"WordDocument", 0}}), ""},  // not a stream
+      // A fragment: the header alone, its directory not in the file.
+      {compound_document(word, {}).substr(0, 600), ""},
+  };
+  for (const auto& [content, extension] : cases) {
+    EXPECT_EQ(verdict_in_block(content), extension) << ::testing::PrintToString(content);
+    EXPECT_EQ(verdict_for(content), "");  // the record alone never says
+  }
+  // Header fields that are not sane locate nothing.
+  std::string shift = compound_document(word, {});
+  shift[30] = 10;
+  std::string order = compound_document(word, {});
+  order[28] = '\xFF';
+  std::string far = compound_document(word, {});
+  far[48] = 1;  // sector 1 lies past the file's end
+  for (const std::string& content : {shift, order, far}) {
+    EXPECT_FALSE(first_directory_sector(std::span(content.data(), content.size()), content.size()));
+    EXPECT_EQ(verdict_in_block(content), "");
+  }
+}
+
+TEST(CompoundDocument, WhyLinesSayWhatTheDirectoryHolds) {
+  const auto why = [](const std::string& content) {
+    DataArea area;
+    prepare_data_area(area);
+    const std::string record = record_of(content);
+    std::copy(record.begin(), record.end(), area.HEADER.begin());
+    BeyondTheRecord beyond;
+    beyond.first_block.assign(content.begin(), content.end());
+    if (content.size() > 512) {
+      beyond.directory_sector.assign(content.begin() + 512, content.end());
+    }
+    return why_line(identify_header(area, true, false, beyond), evidence_of(area, beyond), true,
+                    true);
+  };
+  const std::string none(16, '\0');
+  EXPECT_EQ(why(compound_document(none, {{u"WordDocument", 2}})),
+            "Why: compound document, bytes 1-8 hold D0 CF 11 E0 ...; directory: WordDocument");
+  EXPECT_EQ(why(compound_document(none, {{u"PowerPoint Document", 2}})),
+            "Why: compound document, bytes 1-8 hold D0 ...; directory: PowerPoint Document");
+  EXPECT_EQ(why(compound_document("\x20\x08\x02\0\0\0\0\0\xC0\0\0\0\0\0\0\x46"s, {})),
+            "Why: compound document, bytes 1-8 hold D0 CF 11 E0 ...; root class id: Excel's");
+  EXPECT_EQ(why(pe_program(0x2102)), "Why: EXE, bytes 1-2 hold 4D 5A; PE header flags: a DLL");
 }
 
 // Formats whose extension only whole names carry: named under F (with X),
@@ -685,6 +1023,35 @@ struct WholeRun {
 };
 
 const std::string GIF = "GIF89a" + std::string(100, '\0');
+
+// The directory's read is one more request, made only under X and only for a
+// compound document; where it fails the directory decides nothing.
+TEST(CompoundDocument, OneMoreReadUnderXOnly) {
+  const std::string doc = compound_document(std::string(16, '\0'), {{u"WordDocument", 2}});
+  struct Case {
+    std::string command;
+    std::string content;
+    bool read_fails;
+    std::size_t reads_at;
+    std::uint8_t status;
+    std::string name_after;
+  };
+  const Case cases[] = {
+      {" (+X) REPORT.DAT", doc, false, 1, STATUS_RENAMED, "REPORT.DOC"},
+      {" REPORT.DAT", doc, false, 0, STATUS_NO_MATCH, "REPORT.DAT"},
+      {" (+X) REPORT.DAT", doc, true, 1, STATUS_NO_MATCH, "REPORT.DAT"},
+      {" (+X) REPORT.DAT", GIF, false, 0, STATUS_RENAMED, "REPORT.GIF"},
+  };
+  for (const Case& c : cases) {
+    WholeRun r;
+    r.os.files["REPORT.DAT"] = c.content;
+    r.os.read_at_fails = c.read_fails;
+    r.run(c.command);
+    EXPECT_EQ(r.os.count(Call::read_at), c.reads_at) << c.command;
+    EXPECT_EQ(r.status, c.status) << c.command;
+    EXPECT_EQ(r.os.files.count(c.name_after), 1u) << c.command;
+  }
+}
 
 // Asked why, a refused rename says why as the dry run would.
 TEST(WhySetting, ARefusedRenameSaysWhy) {
