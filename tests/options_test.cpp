@@ -101,14 +101,12 @@ TEST(ExtendedTable, FilesMadeByRealToolsGetTheirExtension) {
   ASSERT_GE(all.size(), 70u) << "fixtures missing: " QUELTRIX_FIXTURES;
   for (const Fixture& f : all) {
     ASSERT_GE(f.content.size(), 80u) << f.file;
-    EXPECT_EQ(verdict_for(f.content), f.extension) << f.file;
+    EXPECT_EQ(verdict_in_block(f.content), f.extension) << f.file;
     // Without X only the eight are known: their verdict is the same, or the
     // container's that X refines.
     const std::string plain = verdict_for(f.content, false);
-    EXPECT_TRUE(plain.empty() || same_container(plain, f.extension)) << f.file;
-    if (!one_of_the_eight(f.extension) && !same_container("ZIP", f.extension)) {
-      EXPECT_EQ(plain, "") << f.file;
-    }
+    EXPECT_TRUE(plain.empty() || (one_of_the_eight(plain) && same_container(plain, f.extension)))
+        << f.file;
   }
 }
 
@@ -972,7 +970,15 @@ TEST(SizeVerdict, RealFilesAreWholeAndTheirCutCopiesTruncated) {
     EXPECT_TRUE(whole->starts_with("Size: complete") ||
                 whole->starts_with("Size: the first member is whole"))
         << f.file << ": " << *whole;
-    const auto cut = size_for(f.content, 100);
+    // A copy cut inside the first part; a part that ends within the record
+    // cannot be cut so and stay readable.
+    const std::size_t ends_at = whole->find("ends at ");
+    const std::uint64_t first_end =
+        ends_at == std::string::npos ? f.content.size() : std::stoull(whole->substr(ends_at + 8));
+    if (first_end <= 80) {
+      continue;
+    }
+    const auto cut = size_for(f.content, std::min<std::uint64_t>(100, first_end - 1));
     EXPECT_TRUE(cut && cut->starts_with("Size: truncated")) << f.file;
   }
 }
