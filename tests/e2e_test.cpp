@@ -525,6 +525,34 @@ TEST_F(EndToEnd, ExtendedTableRefinesAContainerAndTheDefaultRunKeepsTheEights) {
   EXPECT_EQ(files(), (std::map<std::string, std::string>{{"LETTER.ZIP", odt}, {"COPY.ODT", odt}}));
 }
 
+// Office documents made by a real office suite: under X the one more read of
+// the directory names the application; a fragment whose directory is not in
+// the file gets no verdict; without X nothing changes.
+TEST_F(EndToEnd, ExtendedTableReadsACompoundDocumentsDirectory) {
+  std::ifstream in(QUELTRIX_FIXTURES "/doc.bin", std::ios::binary);
+  const std::string doc{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_GT(doc.size(), 4096u);
+  write_file("REPORT.CHK", doc);
+  write_file("PART.CHK", doc.substr(0, 4096));
+  const Outcome plain = run({"(+W)", "REPORT.CHK"});
+  EXPECT_EQ(plain.out.substr(BANNER.size(), 42), "Why: no signature matches; bytes 1-3 hold ");
+  EXPECT_EQ(plain.status, 1);
+  const Outcome told = run({"(+W+X)", "REPORT.CHK"});
+  EXPECT_EQ(told.out, BANNER +
+                          "Why: compound document, bytes 1-8 hold D0 CF 11 E0 ...; root class id: "
+                          "Word's\r\n" +
+                          report_line("REPORT.CHK changed to REPORT.DOC"));
+  EXPECT_EQ(told.status, 0);
+  const Outcome fragment = run({"(+W+X)", "PART.CHK"});
+  EXPECT_EQ(fragment.out,
+            BANNER +
+                "Why: no signature matches; bytes 1-12 hold D0 CF 11 E0 A1 B1 1A E1 00 00 "
+                "00 00\r\n");
+  EXPECT_EQ(fragment.status, 1);
+  EXPECT_EQ(files(), (std::map<std::string, std::string>{{"REPORT.DOC", doc},
+                                                         {"PART.CHK", doc.substr(0, 4096)}}));
+}
+
 // ---- Windows under Wine ----------------------------------------------------
 
 // The launcher words in front of the program (Wine), and the program itself.

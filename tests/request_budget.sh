@@ -2,16 +2,19 @@
 # Traces real runs and checks every request made on the examined file: a look
 # at what the name reaches (nothing but a regular file is ever opened), one
 # open, the check that it opened what was looked at (which also gives the
-# size), the lock, one read of at most 4096 bytes, one close, one look at which file the current
-# name reaches now, one rename that refuses to replace;
+# size), the lock, one read of at most 4096 bytes (under X and for a compound
+# document only, one more read of its directory sector), one close, one look
+# at which file the current name reaches now, one rename that refuses to
+# replace;
 # and nothing anywhere that could write, create, truncate or remove a file.
 source "$(dirname "$0")/traced_runs.sh" "$1"
 
-check_sequence() {  # name, then one extended regex per expected request
+check_sequence() {  # the command's words, then one extended regex per expected request
   local name=$1
   shift
   local got
-  mapfile -t got < <(trace_run "$name")
+  # shellcheck disable=SC2086 # the words are split on purpose
+  mapfile -t got < <(set -f && trace_run $name)
   if [ ${#got[@]} -ne $# ]; then
     fail "$name: ${#got[@]} requests, expected $#"
     printf '  %s\n' "${got[@]}"
@@ -49,5 +52,21 @@ check_no_writes NOTES.TXT
 
 check_sequence X.Y.Z
 check_no_writes X.Y.Z
+
+# Under X the first block is what the one read delivered; a compound
+# document's directory sector is the one read more, at its offset.
+check_sequence "(+X) NOTES.TXT" '^newfstatat' '^openat' '^(newfstatat|fstat)' '^fcntl' '^read\(<fd>, .*, 4096\)' \
+  '^close' '^newfstatat\(AT_FDCWD, "NOTES.TXT"' '^renameat2'
+cp "$(dirname "$0")/fixtures/extended/doc.bin" REPORT.CHK
+check_sequence "(+X) REPORT.CHK" \
+  '^newfstatat\(AT_FDCWD, "REPORT.CHK"' '^openat' '^(newfstatat|fstat)' '^fcntl' \
+  '^read\(<fd>, .*, 4096\) += 4096$' \
+  '^pread64\(<fd>, .*, 512, 8192\) += 512$' \
+  '^close\(<fd>\) += 0$' \
+  '^newfstatat\(AT_FDCWD, "REPORT.CHK", .*\) = 0$' \
+  '^renameat2\(AT_FDCWD, "REPORT.CHK", AT_FDCWD, "REPORT.DOC", RENAME_NOREPLACE\) = 0$'
+check_no_writes REPORT.CHK
+cp "$(dirname "$0")/fixtures/extended/doc.bin" PLAIN.CHK
+check_sequence PLAIN.CHK '^newfstatat' '^openat' '^(newfstatat|fstat)' '^fcntl' '^read\(<fd>, .*, 4096\)' '^close'
 
 finish
