@@ -59,6 +59,16 @@ runs.update({
                               + b"\x08\x00\x00\x00mimetypeapplication/vnd.oasis.opendocument.textPK", more=0xC0),
     "extended_svg": run_input(0x01, " PIC.CHK", b'<?xml version="1.0"?>\n<svg>' + bytes(60), more=0xC0),
     "typed_group": run_input(0x01, " (+N,+W) FOO.BAR", gif),
+    "extended_text": run_input(0x01, " NOTES.CHK", b"Plain notes, by hand.\n" * 8, more=0xC0),
+    "extended_dll": run_input(0x01, " LIB.CHK", b"MZ\x90\0" + bytes(56) + b"\x80\0\0\0" + bytes(64)
+                              + b"PE\0\0\x4c\x01\x03\0" + bytes(12) + b"\xe0\0\x02\x21" + bytes(100),
+                              more=0xC0),
+    # A compound document whose directory, sector 0 at 512, names WordDocument.
+    "extended_doc": run_input(0x01, " REPORT.CHK", b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1" + bytes(16)
+                              + b"\x3e\0\x03\0\xfe\xff\x09\0\x06\0" + bytes(482)
+                              + "Root Entry".encode("utf-16-le").ljust(64, b"\0") + b"\x16\0\x05" + bytes(61)
+                              + "WordDocument".encode("utf-16-le").ljust(64, b"\0") + b"\x1a\0\x02" + bytes(61)
+                              + bytes(256), more=0xC0),
 })
 
 # The batch: an options byte (N 1, W 2, X 4, NUL endings 8), an encoding byte
