@@ -471,6 +471,10 @@ TEST(ExtendedTable, TextFormatsAndTheirNearMisses) {
       {"SIMPLE  =" + std::string(20, ' ') + "T / conforms", "FIT"},
       {"SIMPLE  =" + std::string(20, ' ') + "F", ""},
       {"SIMPLE  = T"s, ""},
+      {"  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n"s, "DXF"},
+      {"0\r\nSECTION\r\n2\r\nENTITIES\r\n"s, "DXF"},
+      {"  0\nSECTION\n  2\nCHAPTER\n"s, ""},
+      {"0\nSECTIONS\n"s, ""},
   };
   for (const auto& [start, extension] : cases) {
     EXPECT_EQ(verdict_for(start), extension) << ::testing::PrintToString(start);
@@ -505,6 +509,11 @@ TEST(ExtendedTable, BinaryRowsOfTheLastRoundAndTheirNearMisses) {
       {dbase_header('\x30'), "DBF"},
       {dbase_header('\x04'), ""},  // dBASE 7's fields are not 32 bytes
       {"\x03 This text opens with byte 03 and goes on"s, ""},
+      {".RMF\0\0\0\x12\0\0\0\0\0\0\0\0\0\x05PROP"s, "RM"},
+      {".RMF\0\0\0\x12\0\x02\0\0"s, ""},
+      {".ra\xFD\0\x04\0\0.ra4"s, "RA"},
+      {".ra\xFD\0\x09"s, ""},
+      {"AutoCAD Binary DXF\r\n\x1A\0\x00\x00"s, "DXF"},
       {"\x30\x82\x03\x0A\x30\x82\x01\xF2\xA0\x03\x02\x01\x02\x02\x14\x11"s, "CER"},
       {"\x30\x82\x01\x0A\x30\x81\xF3\x02\x01\x01\x30\x0D"s, ""},  // a CRL
       {"\x30\x82\x01\xD3\x0A\x01\x00\xA0\x82\x01\xCC\x30"s, ""},  // an OCSP response

@@ -45,6 +45,8 @@ Span der_certificate(std::span<const char> header);
 Span pkcs12_store(std::span<const char> header);
 Span pe_library(std::span<const char> header);
 Span tar_header(std::span<const char> header);
+Span realmedia_version(std::span<const char> header);
+Span realaudio_version(std::span<const char> header);
 Span calendar_version(std::span<const char> header);
 Span jpeg2000_brand(std::span<const char> header);
 Span emf_header(std::span<const char> header);
@@ -197,6 +199,9 @@ const ExtendedEntry EXTENDED_TABLE[] = {
     bytes("LZO", {1, "\x89LZO\0\r\n\x1A\n"sv}),
     bytes("LZ", {1, "LZIP\x01"sv}),
     bytes("CAF", {1, "caff\0\x01"sv}),
+    ruled({"RM", "rm rmvb"}, {1, ".RMF\0\0\0\x12\0"sv}, realmedia_version),
+    ruled({"RA", "ra"}, {1, ".ra\xFD\0"sv}, realaudio_version),
+    bytes("DXF", {1, "AutoCAD Binary DXF\r\n\x1A\0"sv}),
     ruled("DPX", {}, dpx_header),
     ruled({"HDR", "hdr pic rgbe"}, {1, "#?"sv}, radiance_mark),
     bytes("MAT", {1, "MATLAB 5.0 MAT-file"sv}),
@@ -238,6 +243,7 @@ const ExtendedEntry EXTENDED_TABLE[] = {
     ruled({"PGM", "pgm pnm"}, {1, "P"sv}, pgm_picture),
     ruled({"PPM", "ppm pnm"}, {1, "P"sv}, ppm_picture),
     ruled({"FIT", "fit fits fts"}, {1, "SIMPLE  ="sv}, fits_card),
+    ruled("DXF", {}, dxf_section),
     ruled({"SVG", "svg svgz"}, {}, svg_start),
     ruled({"KML", "kml"}, {}, kml_start),
     ruled({"GPX", "gpx"}, {}, gpx_start),
@@ -703,6 +709,18 @@ Span pe_library(std::span<const char> header) {
   }
   const std::uint32_t flags = little_endian(header, at + 23, 2);
   return (flags & LIBRARY) != 0 ? Span{at + 1, at + 24} : Span{};
+}
+
+// A RealMedia file's header object: .RMF, its size 18, version 0 or 1.
+Span realmedia_version(std::span<const char> header) {
+  const auto version = static_cast<unsigned char>(header[9]);
+  return version <= 1 ? Span{1, 10} : Span{};
+}
+
+// A RealAudio file of its first versions: .ra FD, version 3, 4 or 5.
+Span realaudio_version(std::span<const char> header) {
+  const auto version = static_cast<unsigned char>(header[5]);
+  return version >= 3 && version <= 5 ? Span{1, 6} : Span{};
 }
 
 // A tar's first header: ustar at 258, then NUL and 00 (POSIX) or two blanks

@@ -674,6 +674,27 @@ Span ppm_picture(std::span<const char> header) {
   return netpbm_of(header, '3', '6');
 }
 
+Span dxf_section(std::span<const char> header) {
+  Lines lines(text_of(header));
+  const auto trimmed = [](std::optional<std::string_view> line) -> std::string_view {
+    if (!line) {
+      return "-";  // no line: matches nothing below
+    }
+    const std::size_t first = line->find_first_not_of(' ');
+    return first == npos ? std::string_view{} : line->substr(first);
+  };
+  static constexpr std::string_view SECTIONS[] = {"HEADER",   "CLASSES", "TABLES",        "BLOCKS",
+                                                  "ENTITIES", "OBJECTS", "THUMBNAILIMAGE"};
+  if (trimmed(lines.next()) != "0" || trimmed(lines.next()) != "SECTION" ||
+      trimmed(lines.next()) != "2") {
+    return {};
+  }
+  const std::string_view name = trimmed(lines.next());
+  return std::find(std::begin(SECTIONS), std::end(SECTIONS), name) != std::end(SECTIONS)
+             ? Span{1, lines.at()}
+             : Span{};
+}
+
 Span fits_card(std::span<const char> header) {
   const std::string_view text = text_of(header);
   constexpr std::size_t VALUE_COLUMN = 30;  // a logical value's fixed place

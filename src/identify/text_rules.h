@@ -56,6 +56,10 @@ Span pbm_picture(std::span<const char> header);
 Span pgm_picture(std::span<const char> header);
 Span ppm_picture(std::span<const char> header);
 
+// A drawing exchange file: group code 0 SECTION, group code 2 and a
+// section's name.
+Span dxf_section(std::span<const char> header);
+
 // A FITS file's first card: SIMPLE = T.
 Span fits_card(std::span<const char> header);
 
