@@ -42,22 +42,30 @@ std::string verdict_for(const std::string& content, bool extended = true) {
   return std::string(verdict.extension);
 }
 
-// The verdict as a run under X reaches it: on the first block, and for a
+// Identification as a run under X reaches it: on the first block, and for a
 // compound document on the directory sector the capture reads.
-std::string verdict_in_block(const std::string& content) {
+struct InBlock {
   DataArea area;
-  prepare_data_area(area);
-  const std::string record = record_of(content);
-  std::copy(record.begin(), record.end(), area.HEADER.begin());
   BeyondTheRecord beyond;
-  const std::string block = content.substr(0, 4096);
-  beyond.first_block.assign(block.begin(), block.end());
-  if (const auto place = first_directory_sector(beyond.first_block, content.size())) {
-    const std::string sector = content.substr(place->offset, place->length);
-    beyond.directory_sector.assign(sector.begin(), sector.end());
+  Verdict verdict;
+  explicit InBlock(const std::string& content) {
+    prepare_data_area(area);
+    const std::string record = record_of(content);
+    std::copy(record.begin(), record.end(), area.HEADER.begin());
+    const std::string block = content.substr(0, 4096);
+    beyond.first_block.assign(block.begin(), block.end());
+    if (const auto place = first_directory_sector(beyond.first_block, content.size())) {
+      const std::string sector = content.substr(place->offset, place->length);
+      beyond.directory_sector.assign(sector.begin(), sector.end());
+    }
+    verdict = identify_header(area, true, false, beyond);
   }
-  const Verdict verdict = identify_header(area, true, false, beyond);
-  return verdict.still_image ? "-" : std::string(verdict.extension);
+  std::string why() const { return why_line(verdict, evidence_of(area, beyond), true, true); }
+};
+
+std::string verdict_in_block(const std::string& content) {
+  const InBlock found(content);
+  return found.verdict.still_image ? "-" : std::string(found.verdict.extension);
 }
 
 std::string file_content(const std::string& path) {
@@ -691,19 +699,7 @@ TEST(CompoundDocument, TheDirectoryNamesTheApplication) {
 }
 
 TEST(CompoundDocument, WhyLinesSayWhatTheDirectoryHolds) {
-  const auto why = [](const std::string& content) {
-    DataArea area;
-    prepare_data_area(area);
-    const std::string record = record_of(content);
-    std::copy(record.begin(), record.end(), area.HEADER.begin());
-    BeyondTheRecord beyond;
-    beyond.first_block.assign(content.begin(), content.end());
-    if (content.size() > 512) {
-      beyond.directory_sector.assign(content.begin() + 512, content.end());
-    }
-    return why_line(identify_header(area, true, false, beyond), evidence_of(area, beyond), true,
-                    true);
-  };
+  const auto why = [](const std::string& content) { return InBlock(content).why(); };
   const std::string none(16, '\0');
   EXPECT_EQ(why(compound_document(none, {{u"WordDocument", 2}})),
             "Why: compound document, bytes 1-8 hold D0 CF 11 E0 ...; directory: WordDocument");
@@ -854,6 +850,7 @@ TEST(WhyLine, NoMatchShowsTheFirst12BytesOrThatTheFileIsEmpty) {
 TEST(WhyLine, EveryLineFitsTheConsole) {
   for (const Fixture& f : fixtures()) {
     EXPECT_LE(why_for(f.content, true).size(), LINE_WIDTH) << f.file;
+    EXPECT_LE(InBlock(f.content).why().size(), LINE_WIDTH) << f.file;
   }
   const std::string asf = "\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C"s;
   EXPECT_EQ(why_for(asf, true),
