@@ -51,6 +51,20 @@ Span calendar_version(std::span<const char> header);
 Span jpeg2000_brand(std::span<const char> header);
 Span emf_header(std::span<const char> header);
 
+// Rules of one family, told apart by what they name.
+template <Interpreter named>
+Span script(std::span<const char> header) {
+  return script_naming(header, named);
+}
+template <Armour label>
+Span armour(std::span<const char> header) {
+  return armoured(header, label);
+}
+template <char plain, char raw>
+Span netpbm(std::span<const char> header) {
+  return netpbm_picture(header, plain, raw);
+}
+
 constexpr ExtendedEntry bytes(Named named, BytesAt first, BytesAt second = {},
                               SizeRule size = nullptr) {
   return {named.extension, first, second, nullptr, size, named.aliases};
@@ -223,30 +237,30 @@ const ExtendedEntry EXTENDED_TABLE[] = {
     ruled({"DBF", "dbf"}, {}, dbase_table),
     ruled({"CER", "cer der"}, {1, "\x30\x82"sv}, der_certificate),
     ruled({"PFX", "pfx p12"}, {1, "\x30"sv}, pkcs12_store),
-    ruled({"SH", "sh bash"}, {1, "#!"sv}, shell_script),
-    ruled({"PY", "py pyw"}, {1, "#!"sv}, python_script),
-    ruled({"PL", "pl pm"}, {1, "#!"sv}, perl_script),
-    ruled({"RB", "rb"}, {1, "#!"sv}, ruby_script),
-    ruled({"PHP", "php phtml php3 php4 php5"}, {1, "#!"sv}, php_script),
-    ruled({"JS", "js mjs cjs"}, {1, "#!"sv}, node_script),
-    ruled({"CRT", "crt pem cer"}, {1, "-----BEGIN "sv}, pem_certificate),
-    ruled({"KEY", "key pem"}, {1, "-----BEGIN "sv}, pem_private_key),
-    ruled({"CSR", "csr req pem"}, {1, "-----BEGIN "sv}, pem_request),
-    ruled({"CRL", "crl pem"}, {1, "-----BEGIN "sv}, pem_revocations),
-    ruled({"P7B", "p7b p7c pem"}, {1, "-----BEGIN "sv}, pem_pkcs7),
-    ruled({"PEM", "pem pub"}, {1, "-----BEGIN "sv}, pem_public),
-    ruled({"ASC", "asc gpg pgp"}, {1, "-----BEGIN "sv}, pgp_armour),
+    ruled({"SH", "sh bash"}, {1, "#!"sv}, script<Interpreter::shell>),
+    ruled({"PY", "py pyw"}, {1, "#!"sv}, script<Interpreter::python>),
+    ruled({"PL", "pl pm"}, {1, "#!"sv}, script<Interpreter::perl>),
+    ruled({"RB", "rb"}, {1, "#!"sv}, script<Interpreter::ruby>),
+    ruled({"PHP", "php phtml php3 php4 php5"}, {1, "#!"sv}, script<Interpreter::php>),
+    ruled({"JS", "js mjs cjs"}, {1, "#!"sv}, script<Interpreter::node>),
+    ruled({"CRT", "crt pem cer"}, {1, "-----BEGIN "sv}, armour<Armour::certificate>),
+    ruled({"KEY", "key pem"}, {1, "-----BEGIN "sv}, armour<Armour::private_key>),
+    ruled({"CSR", "csr req pem"}, {1, "-----BEGIN "sv}, armour<Armour::request>),
+    ruled({"CRL", "crl pem"}, {1, "-----BEGIN "sv}, armour<Armour::revocations>),
+    ruled({"P7B", "p7b p7c pem"}, {1, "-----BEGIN "sv}, armour<Armour::pkcs7>),
+    ruled({"PEM", "pem pub"}, {1, "-----BEGIN "sv}, armour<Armour::public_key>),
+    ruled({"ASC", "asc gpg pgp"}, {1, "-----BEGIN "sv}, armour<Armour::pgp>),
     ruled({"MHT", "mht mhtml"}, {1, "From: <Saved by "sv}, saved_web_page),
     ruled({"EML", "eml"}, {}, mail_message),
     ruled({"SRT", "srt"}, {}, srt_cue),
-    ruled({"PBM", "pbm pnm"}, {1, "P"sv}, pbm_picture),
-    ruled({"PGM", "pgm pnm"}, {1, "P"sv}, pgm_picture),
-    ruled({"PPM", "ppm pnm"}, {1, "P"sv}, ppm_picture),
+    ruled({"PBM", "pbm pnm"}, {1, "P"sv}, netpbm<'1', '4'>),
+    ruled({"PGM", "pgm pnm"}, {1, "P"sv}, netpbm<'2', '5'>),
+    ruled({"PPM", "ppm pnm"}, {1, "P"sv}, netpbm<'3', '6'>),
     ruled({"FIT", "fit fits fts"}, {1, "SIMPLE  ="sv}, fits_card),
     ruled("DXF", {}, dxf_section),
     ruled({"SVG", "svg svgz"}, {}, svg_start),
-    ruled({"KML", "kml"}, {}, kml_start),
-    ruled({"GPX", "gpx"}, {}, gpx_start),
+    ruled({"KML", "kml"}, {}, [](std::span<const char> h) { return root_first(h, "kml"); }),
+    ruled({"GPX", "gpx"}, {}, [](std::span<const char> h) { return root_first(h, "gpx"); }),
     ruled("PCX", {1, "\x0A"sv}, pcx_header),
     ruled("ICO", {1, "\0\0\x01\0"sv}, icon_count),
     ruled("CUR", {1, "\0\0\x02\0"sv}, icon_count),
@@ -285,10 +299,14 @@ const Refinement REFINEMENTS[] = {
      "first member mimetype: an EPUB book"},
     {"ZIP", ruled("JAR", {1, "PK\x03\x04"sv}, java_manifest, zip_size),
      "Java's manifest: a Java archive"},
-    {"XML", ruled({"SVG", "svg svgz"}, {}, svg_root), "root element svg: an SVG drawing"},
+    {"XML",
+     ruled({"SVG", "svg svgz"}, {}, [](std::span<const char> h) { return root_named(h, "svg"); }),
+     "root element svg: an SVG drawing"},
     {"XML", ruled({"HTM", "htm html xhtml xht"}, {}, xhtml_root), "an XHTML page"},
-    {"XML", ruled({"KML", "kml"}, {}, kml_root), "root element kml: a KML map"},
-    {"XML", ruled({"GPX", "gpx"}, {}, gpx_root), "root element gpx: a GPS track"},
+    {"XML", ruled({"KML", "kml"}, {}, [](std::span<const char> h) { return root_named(h, "kml"); }),
+     "root element kml: a KML map"},
+    {"XML", ruled({"GPX", "gpx"}, {}, [](std::span<const char> h) { return root_named(h, "gpx"); }),
+     "root element gpx: a GPS track"},
     {"TIF", bytes("CR2", {1, "II*\0"sv}, {9, "CR\x02"sv}), "CR and version 2 at 9: a Canon raw"},
     {"EXE", ruled("DLL", {1, "MZ"sv}, pe_library), "PE header flags: a DLL"},
 };

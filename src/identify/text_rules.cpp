@@ -127,25 +127,7 @@ std::size_t after_prolog(std::string_view text, bool skip_type) {
   }
 }
 
-Span root_named(std::span<const char> header, std::string_view name) {
-  const std::string_view text = text_of(header);
-  const std::size_t at = after_prolog(text, true);
-  if (at == npos || !Markup(text.substr(at), false).tag_at(0, name)) {
-    return {};
-  }
-  return {at + 1, at + 1 + name.size()};
-}
-
-// A root element first, after an optional UTF-8 mark and blanks.
-Span root_first(std::span<const char> header, std::string_view name) {
-  const Markup markup(text_of(header), false);
-  const std::size_t at = markup.past_blanks(0);
-  return markup.tag_at(at, name) ? markup.span(at, name.size() + 1) : Span{};
-}
-
 // ---- the first line of a script ---------------------------------------------
-
-enum class Interpreter { none, shell, python, perl, ruby, php, node };
 
 struct Word {
   std::string_view text;
@@ -187,7 +169,7 @@ Interpreter interpreter_named(std::string_view name) {
   return Interpreter::none;
 }
 
-struct Named {
+struct FirstLine {
   Interpreter interpreter = Interpreter::none;
   Span span;
 };
@@ -195,7 +177,7 @@ struct Named {
 // #!, blanks, a path whose last part names the interpreter, or env with its
 // options and settings and then the interpreter; the line must end within
 // what was read, so that no name is cut.
-Named script_interpreter(std::span<const char> header) {
+FirstLine script_interpreter(std::span<const char> header) {
   const std::string_view text = text_of(header);
   const std::size_t end = text.find_first_of("\r\n");
   if (!text.starts_with("#!") || end == npos) {
@@ -214,11 +196,6 @@ Named script_interpreter(std::span<const char> header) {
     return {};
   }
   return {interpreter_named(name), {1, word.at + word.text.size()}};
-}
-
-Span script_of(std::span<const char> header, Interpreter wanted) {
-  const Named named = script_interpreter(header);
-  return named.interpreter == wanted ? named.span : Span{};
 }
 
 // ---- mail --------------------------------------------------------------------
@@ -308,8 +285,6 @@ Span mail_header(std::string_view text) {
 
 // ---- armoured blocks -----------------------------------------------------------
 
-enum class Armour { none, certificate, private_key, request, revocations, pkcs7, public_key, pgp };
-
 struct ArmourLabel {
   std::string_view label;
   Armour armour;
@@ -338,26 +313,6 @@ constexpr ArmourLabel ARMOUR_LABELS[] = {
     {"PGP SIGNATURE", Armour::pgp},
     {"PGP SIGNED MESSAGE", Armour::pgp},
 };
-
-Span armour_of(std::span<const char> header, Armour wanted) {
-  const std::string_view text = text_of(header);
-  constexpr std::string_view BEGIN = "-----BEGIN ";
-  if (!text.starts_with(BEGIN)) {
-    return {};
-  }
-  const std::size_t close = text.find("-----", BEGIN.size());
-  if (close == npos || close + 5 >= text.size() ||
-      (text[close + 5] != '\r' && text[close + 5] != '\n')) {
-    return {};
-  }
-  const std::string_view label = text.substr(BEGIN.size(), close - BEGIN.size());
-  for (const ArmourLabel& known : ARMOUR_LABELS) {
-    if (known.label == label) {
-      return known.armour == wanted ? Span{1, close + 5} : Span{};
-    }
-  }
-  return {};
-}
 
 // ---- numbers in text -----------------------------------------------------------
 
@@ -398,25 +353,6 @@ std::size_t past_netpbm_blanks(std::string_view text, std::size_t at) {
     }
   }
   return at;
-}
-
-Span netpbm_of(std::span<const char> header, char plain, char raw) {
-  const std::string_view text = text_of(header);
-  if (text.size() < 3 || text[0] != 'P' || (text[1] != plain && text[1] != raw) ||
-      !(is_blank(text[2]) || text[2] == '#')) {
-    return {};
-  }
-  std::size_t at = past_netpbm_blanks(text, 2);
-  const std::size_t width = digits_at(text, at, 1, 7);
-  if (width == 0) {
-    return {};
-  }
-  at = past_netpbm_blanks(text, at + width);
-  const std::size_t height = digits_at(text, at, 1, 7);
-  if (height == 0 || at + height >= text.size() || !is_blank(text[at + height])) {
-    return {};
-  }
-  return {1, at + height};
 }
 
 // ---- plain text -----------------------------------------------------------------
@@ -509,6 +445,66 @@ constexpr std::size_t BLOCK_SIZE = 4096;
 
 }  // namespace
 
+Span root_named(std::span<const char> header, std::string_view name) {
+  const std::string_view text = text_of(header);
+  const std::size_t at = after_prolog(text, true);
+  if (at == npos || !Markup(text.substr(at), false).tag_at(0, name)) {
+    return {};
+  }
+  return {at + 1, at + 1 + name.size()};
+}
+
+// A root element first, after an optional UTF-8 mark and blanks.
+Span root_first(std::span<const char> header, std::string_view name) {
+  const Markup markup(text_of(header), false);
+  const std::size_t at = markup.past_blanks(0);
+  return markup.tag_at(at, name) ? markup.span(at, name.size() + 1) : Span{};
+}
+
+Span script_naming(std::span<const char> header, Interpreter wanted) {
+  const FirstLine line = script_interpreter(header);
+  return line.interpreter == wanted ? line.span : Span{};
+}
+
+Span armoured(std::span<const char> header, Armour wanted) {
+  const std::string_view text = text_of(header);
+  constexpr std::string_view BEGIN = "-----BEGIN ";
+  if (!text.starts_with(BEGIN)) {
+    return {};
+  }
+  const std::size_t close = text.find("-----", BEGIN.size());
+  if (close == npos || close + 5 >= text.size() ||
+      (text[close + 5] != '\r' && text[close + 5] != '\n')) {
+    return {};
+  }
+  const std::string_view label = text.substr(BEGIN.size(), close - BEGIN.size());
+  for (const ArmourLabel& known : ARMOUR_LABELS) {
+    if (known.label == label) {
+      return known.armour == wanted ? Span{1, close + 5} : Span{};
+    }
+  }
+  return {};
+}
+
+Span netpbm_picture(std::span<const char> header, char plain, char raw) {
+  const std::string_view text = text_of(header);
+  if (text.size() < 3 || text[0] != 'P' || (text[1] != plain && text[1] != raw) ||
+      !(is_blank(text[2]) || text[2] == '#')) {
+    return {};
+  }
+  std::size_t at = past_netpbm_blanks(text, 2);
+  const std::size_t width = digits_at(text, at, 1, 7);
+  if (width == 0) {
+    return {};
+  }
+  at = past_netpbm_blanks(text, at + width);
+  const std::size_t height = digits_at(text, at, 1, 7);
+  if (height == 0 || at + height >= text.size() || !is_blank(text[at + height])) {
+    return {};
+  }
+  return {1, at + height};
+}
+
 Span html_start(std::span<const char> header) {
   const Markup markup(text_of(header), true);
   const std::size_t first = markup.past_blanks(0);
@@ -558,23 +554,6 @@ Span svg_start(std::span<const char> header) {
   return blank && next > name && markup[next] == '=' ? markup.span(at, 4) : Span{};
 }
 
-Span kml_start(std::span<const char> header) {
-  return root_first(header, "kml");
-}
-Span gpx_start(std::span<const char> header) {
-  return root_first(header, "gpx");
-}
-
-Span svg_root(std::span<const char> header) {
-  return root_named(header, "svg");
-}
-Span kml_root(std::span<const char> header) {
-  return root_named(header, "kml");
-}
-Span gpx_root(std::span<const char> header) {
-  return root_named(header, "gpx");
-}
-
 Span xhtml_root(std::span<const char> header) {
   const std::string_view text = text_of(header);
   const std::size_t at = after_prolog(text, false);
@@ -587,25 +566,6 @@ Span xhtml_root(std::span<const char> header) {
   return root_named(header, "html");
 }
 
-Span shell_script(std::span<const char> header) {
-  return script_of(header, Interpreter::shell);
-}
-Span python_script(std::span<const char> header) {
-  return script_of(header, Interpreter::python);
-}
-Span perl_script(std::span<const char> header) {
-  return script_of(header, Interpreter::perl);
-}
-Span ruby_script(std::span<const char> header) {
-  return script_of(header, Interpreter::ruby);
-}
-Span php_script(std::span<const char> header) {
-  return script_of(header, Interpreter::php);
-}
-Span node_script(std::span<const char> header) {
-  return script_of(header, Interpreter::node);
-}
-
 Span saved_web_page(std::span<const char> header) {
   const std::string_view text = text_of(header);
   return text.starts_with("From: <Saved by ") ? Span{1, 16} : Span{};
@@ -613,28 +573,6 @@ Span saved_web_page(std::span<const char> header) {
 
 Span mail_message(std::span<const char> header) {
   return mail_header(text_of(header));
-}
-
-Span pem_certificate(std::span<const char> header) {
-  return armour_of(header, Armour::certificate);
-}
-Span pem_private_key(std::span<const char> header) {
-  return armour_of(header, Armour::private_key);
-}
-Span pem_request(std::span<const char> header) {
-  return armour_of(header, Armour::request);
-}
-Span pem_revocations(std::span<const char> header) {
-  return armour_of(header, Armour::revocations);
-}
-Span pem_pkcs7(std::span<const char> header) {
-  return armour_of(header, Armour::pkcs7);
-}
-Span pem_public(std::span<const char> header) {
-  return armour_of(header, Armour::public_key);
-}
-Span pgp_armour(std::span<const char> header) {
-  return armour_of(header, Armour::pgp);
 }
 
 Span srt_cue(std::span<const char> header) {
@@ -662,16 +600,6 @@ Span srt_cue(std::span<const char> header) {
   }
   const std::size_t end = subtitle_time(text, at + start + 5);
   return end == 0 ? Span{} : Span{first + 1, at + start + 5 + end};
-}
-
-Span pbm_picture(std::span<const char> header) {
-  return netpbm_of(header, '1', '4');
-}
-Span pgm_picture(std::span<const char> header) {
-  return netpbm_of(header, '2', '5');
-}
-Span ppm_picture(std::span<const char> header) {
-  return netpbm_of(header, '3', '6');
 }
 
 Span dxf_section(std::span<const char> header) {

@@ -17,44 +17,32 @@ Span html_start(std::span<const char> header);
 // SVG without a declaration: <svg and an attribute or the tag's end, after
 // an optional UTF-8 mark, blanks, closed comments and a document type.
 Span svg_start(std::span<const char> header);
-// KML or GPX without a declaration: its root element first.
-Span kml_start(std::span<const char> header);
-Span gpx_start(std::span<const char> header);
+// A root element first, after an optional UTF-8 mark and blanks (KML or GPX
+// without a declaration).
+Span root_first(std::span<const char> header, std::string_view name);
 
-// Under an XML declaration: what the root element says.
-Span svg_root(std::span<const char> header);
+// Under an XML declaration: the root element, after comments, processing
+// instructions and a document type; XHTML also by its document type.
+Span root_named(std::span<const char> header, std::string_view name);
 Span xhtml_root(std::span<const char> header);
-Span kml_root(std::span<const char> header);
-Span gpx_root(std::span<const char> header);
 
 // A first line #! naming its interpreter, directly or through env.
-Span shell_script(std::span<const char> header);
-Span python_script(std::span<const char> header);
-Span perl_script(std::span<const char> header);
-Span ruby_script(std::span<const char> header);
-Span php_script(std::span<const char> header);
-Span node_script(std::span<const char> header);
+enum class Interpreter { none, shell, python, perl, ruby, php, node };
+Span script_naming(std::span<const char> header, Interpreter wanted);
 
 // A saved web page, and a mail message by its header lines.
 Span saved_web_page(std::span<const char> header);
 Span mail_message(std::span<const char> header);
 
 // An armoured block: -----BEGIN label----- and a line end; the label decides.
-Span pem_certificate(std::span<const char> header);
-Span pem_private_key(std::span<const char> header);
-Span pem_request(std::span<const char> header);
-Span pem_revocations(std::span<const char> header);
-Span pem_pkcs7(std::span<const char> header);
-Span pem_public(std::span<const char> header);
-Span pgp_armour(std::span<const char> header);
+enum class Armour { none, certificate, private_key, request, revocations, pkcs7, public_key, pgp };
+Span armoured(std::span<const char> header, Armour wanted);
 
 // A subtitle file's first cue.
 Span srt_cue(std::span<const char> header);
 
-// Netpbm pictures: the magic, then width and height.
-Span pbm_picture(std::span<const char> header);
-Span pgm_picture(std::span<const char> header);
-Span ppm_picture(std::span<const char> header);
+// Netpbm pictures: the magic (its plain or raw digit), then width and height.
+Span netpbm_picture(std::span<const char> header, char plain, char raw);
 
 // A drawing exchange file: group code 0 SECTION, group code 2 and a
 // section's name.
