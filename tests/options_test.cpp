@@ -610,6 +610,10 @@ TEST(ExtendedTable, TheFirstBlockUnderX) {
       {"<?xml version=\"1.0\"?>" + std::string(60, ' ') + "<svg>", "SVG", "XML"},
       {std::string(78, ' ') + "<html>", "HTM", ""},
       {"<!-- a long comment -->" + std::string(60, ' ') + "<html>", "HTM", ""},
+      {zip_member("META-INF/", "") + zip_member("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\n"),
+       "JAR", "ZIP"},  // the manifest's header past the record
+      {zip_member("META-INF/", "") + zip_member("META-INF/manifest.xml", "<manifest/>\n"), "ZIP",
+       "ZIP"},
       {pe_program(0x2102), "DLL", "EXE"},
       {pe_program(0x0102), "EXE", "EXE"},
       {"MZ\x90\0"s + std::string(56, '\0') + "\x00\x20\0\0"s + std::string(100, '\0'), "EXE",
