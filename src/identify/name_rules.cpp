@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "run/fields.h"
+#include "shared/control_characters.h"
 
 namespace queltrix {
 
@@ -151,10 +152,7 @@ std::string_view last_component(std::string_view name, std::string_view separato
 
 Resolution resolve_whole_name(std::string_view name, OsServices& os) {
   const std::string_view own = last_component(name, os.name_separators());
-  const bool control = std::any_of(name.begin(), name.end(), [](char c) {
-    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-  });
-  if (control || own.empty() || own == "." || own == "..") {
+  if (has_control_character(name) || own.empty() || own == "." || own == "..") {
     return refused();
   }
   Resolution result;

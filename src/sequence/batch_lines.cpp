@@ -71,10 +71,6 @@ bool reaches_the_run_whole(std::string_view own_name) {
   return own_name.find(' ') == std::string_view::npos && own_name.size() <= INFILE_NAME_LIMIT;
 }
 
-bool has_control_character(std::string_view name) {
-  return std::any_of(name.begin(), name.end(), is_control_character);
-}
-
 std::string run_error_line(std::string_view shown, std::uint8_t number) {
   const std::array<char, 3> digits = three_digits(number);
   return std::string(shown) + ": " + std::string(words::RUN_TIME_ERROR_NUMBER) +

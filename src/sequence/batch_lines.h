@@ -11,6 +11,7 @@
 
 #include "host/os_services.h"
 #include "run/data_area.h"
+#include "shared/control_characters.h"
 
 namespace queltrix {
 
@@ -46,13 +47,6 @@ class DirectoryInHand {
 // when the named file cannot be opened. A list typed at a terminal gets one
 // line on standard error that says how to end it.
 bool open_the_list(Run& program);
-
-// A control character in a name would act on the terminal or break the log's
-// lines: the batch refuses such names and shows the character as "?".
-constexpr bool is_control_character(char c) {
-  return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-}
-bool has_control_character(std::string_view name);
 
 // A listed name is one file: its last component goes to a run whole, so one
 // the run would cut (at a blank, or past what the open takes) names no file.
