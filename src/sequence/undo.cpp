@@ -156,10 +156,14 @@ Undone undo_rename(UndoState& undo, const LoggedRename& entry) {
   // A batch's line gave OLD its format's extension; an undo's line gave such
   // a name its old one back, and undoing it gives the extension again, which
   // the file's content must then give, as it did for the batch.
-  const bool batch_line = gives(back.own_name, next.own_name);
+  // The split may have asked already; a line it took gives one way or the
+  // other.
+  const bool batch_line =
+      entry.batch_line ? *entry.batch_line : gives(back.own_name, next.own_name);
+  const bool undoes_an_undo =
+      !batch_line && (entry.batch_line.has_value() || gives(next.own_name, back.own_name));
   if (!batch_would_take(undo.os, next.own_name, undo.whole) ||
-      !batch_would_take(undo.os, back.own_name, undo.whole) ||
-      (!batch_line && !gives(next.own_name, back.own_name))) {
+      !batch_would_take(undo.os, back.own_name, undo.whole) || (!batch_line && !undoes_an_undo)) {
     return {Undone::Kind::run_error, ERROR_BAD_NAME};
   }
   if (const std::uint16_t error = undo.directory.enter(next.directory); error != OS_OK) {
@@ -283,11 +287,16 @@ std::optional<LoggedRename> logged_rename(std::string_view line, const SplitTest
     const std::string_view new_name = line.substr(at + changed_to.size());
     const ListedName a = split_listed_name(old_name, test.separators);
     const ListedName b = split_listed_name(new_name, test.separators);
-    if (!a.own_name.empty() && !b.own_name.empty() && a.directory == b.directory &&
-        !has_control_character(line) &&
-        (!test.renames || test.renames(a.own_name, b.own_name) ||
-         test.renames(b.own_name, a.own_name))) {
+    if (a.own_name.empty() || b.own_name.empty() || a.directory != b.directory ||
+        has_control_character(line)) {
+      continue;
+    }
+    if (!test.renames) {
       return LoggedRename{std::string(old_name), std::string(new_name)};
+    }
+    const bool batch_line = test.renames(a.own_name, b.own_name);
+    if (batch_line || test.renames(b.own_name, a.own_name)) {
+      return LoggedRename{std::string(old_name), std::string(new_name), batch_line};
     }
   }
   return std::nullopt;

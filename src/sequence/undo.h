@@ -16,6 +16,10 @@ namespace queltrix {
 struct LoggedRename {
   std::string old_name;
   std::string new_name;
+  // Where finding the split already asked (whole names): whether NEW is OLD
+  // with its format's extension, a batch's line, or the other way round, an
+  // undo's line.
+  std::optional<bool> batch_line = std::nullopt;
 };
 
 // The rename a log line records: "OLD changed to NEW" with its trailing spaces
