@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "shared/letters.h"
 
@@ -499,10 +500,27 @@ Span netpbm_picture(std::span<const char> header, char plain, char raw) {
   }
   at = past_netpbm_blanks(text, at + width);
   const std::size_t height = digits_at(text, at, 1, 7);
-  if (height == 0 || at + height >= text.size() || !is_blank(text[at + height])) {
+  if (height == 0) {
     return {};
   }
-  return {1, at + height};
+  at += height;
+  if (plain != '1') {  // grey and colour pictures give their largest value
+    at = past_netpbm_blanks(text, at);
+    const std::size_t largest = digits_at(text, at, 1, 5);
+    if (largest == 0 || std::stoul(std::string(text.substr(at, largest))) > 65535) {
+      return {};
+    }
+    at += largest;
+  }
+  if (at >= text.size() || !is_blank(text[at])) {
+    return {};
+  }
+  // A plain picture's samples are digits: prose that opens like one is not.
+  if (text[1] == plain &&
+      text.find_first_not_of("0123456789 \t\r\n", past_netpbm_blanks(text, at)) != npos) {
+    return {};
+  }
+  return {1, at};
 }
 
 Span html_start(std::span<const char> header) {
