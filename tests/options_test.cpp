@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -868,12 +869,10 @@ TEST(WhyLine, EveryLineFitsTheConsole) {
             "Why: HTM, bytes 64-77 hold 3C 21 44 4F 43 54 59 50 45 20 68 74 6D 6C");
 }
 
+// The size line as a run under X gives it, on the first block.
 std::optional<std::string> size_for(const std::string& content, std::uint64_t real) {
-  DataArea area;
-  prepare_data_area(area);
-  const std::string record = record_of(content);
-  std::copy(record.begin(), record.end(), area.HEADER.begin());
-  return size_line(identify_header(area, true), area.HEADER, real);
+  const InBlock found(content);
+  return size_line(found.verdict, evidence_of(found.area, found.beyond), real);
 }
 
 std::string le32(std::uint32_t v) {
@@ -923,6 +922,20 @@ TEST(SizeVerdict, DeclaredSizeAgainstTheRealOne) {
   EXPECT_EQ(size_for(bmp, (std::uint64_t{1} << 32) + 1000),
             "Size: 4294967296 bytes past the declared end at 1000");
   EXPECT_EQ(size_for("GIF89a", 1000), std::nullopt) << "GIF declares no size of its own";
+  // The last round's formats that declare their size.
+  const std::string eot =
+      le32(5000) + le32(4000) + "\x01\x00\x02\x00"s + std::string(22, '\0') + "\x4C\x50"s;
+  EXPECT_EQ(size_for(eot, 4096), "Size: truncated, holds 4096 of 5000 bytes");
+  const std::string certificate = "\x30\x82\x01\xF4\x30\x82\x01\x9A\xA0\x03\x02\x01\x02\x02"s;
+  EXPECT_EQ(size_for(certificate, 504), "Size: complete, 504 bytes as the header declares");
+  EXPECT_EQ(size_for(dbase_header('\x03'), 65 + 2 * 16 + 1),
+            "Size: complete, 98 bytes as the header declares")
+      << "an end mark after the records";
+  EXPECT_EQ(size_for(tar_first_header("notes.txt", "ustar  \0"s), 1024),
+            "Size: the first member is whole, it ends at 1024 of 1024 bytes");
+  EXPECT_EQ(size_for(tar_first_header("notes.txt", "ustar  \0"s), 700),
+            "Size: truncated, holds 700 bytes, the first member ends at 1024");
+  EXPECT_EQ(size_for("gimp xcf file\0\0\0\x01\x00"s, 1000), std::nullopt);
 }
 
 TEST(SizeVerdict, ZipFirstMember) {
@@ -974,8 +987,9 @@ TEST(SizeVerdict, EveryLineFitsTheConsoleWhateverTheSizes) {
 
 TEST(SizeVerdict, RealFilesAreWholeAndTheirCutCopiesTruncated) {
   for (const Fixture& f : fixtures()) {
-    if (f.extension != "BMP" && f.extension != "WAV" && f.extension != "AVI" &&
-        f.extension != "ZIP" && f.extension != "AIF") {
+    static const std::set<std::string> declaring = {"BMP", "WAV", "AVI", "ZIP", "AIF", "TAR",
+                                                    "EMF", "ICC", "DJV", "CER", "PFX", "DBF"};
+    if (!declaring.contains(f.extension)) {
       continue;
     }
     const auto whole = size_for(f.content, f.content.size());

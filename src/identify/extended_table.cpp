@@ -91,7 +91,7 @@ constexpr ExtendedEntry whole_only(ExtendedEntry entry) {
 const ExtendedEntry EXTENDED_TABLE[] = {
     // A tar's first bytes are its first member's name, which could look like
     // anything below: its checksummed header decides first.
-    block_rule(ruled({"TAR", "tar"}, {258, "ustar"sv}, tar_header)),
+    block_rule(ruled({"TAR", "tar"}, {258, "ustar"sv}, tar_header, tar_size)),
     bytes({"JPG", "jpg jpeg jpe jfif"}, {1, "\xFF\xD8\xFF"sv}),
     bytes("PNG", {1, "\x89PNG\r\n\x1A\n"sv}),
     bytes({"TIF", "tif tiff"}, {1, "II*\0"sv}),
@@ -118,7 +118,7 @@ const ExtendedEntry EXTENDED_TABLE[] = {
     bytes({"OGG", "ogg oga opus spx"}, {1, "OggS"sv}),
     // An Embedded OpenType font opens with its own little-endian size, which
     // can look like an MP3 frame or an ARJ archive: told first.
-    ruled("EOT", {35, "\x4C\x50"sv}, eot_header),
+    ruled("EOT", {35, "\x4C\x50"sv}, eot_header, eot_size),
     bytes("MP3", {1, "ID3"sv}),
     bytes("MP3", {1, "\xFF\xFA"sv}),  // Layer III frames: MPEG-1
     bytes("MP3", {1, "\xFF\xFB"sv}),
@@ -160,7 +160,7 @@ const ExtendedEntry EXTENDED_TABLE[] = {
           {1, "\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C"sv}),
     // A colour profile's big-endian size can be 00 00 01 BA, a program stream's
     // start: told first.
-    ruled({"ICC", "icc icm"}, {37, "acsp"sv}, icc_profile),
+    ruled({"ICC", "icc icm"}, {37, "acsp"sv}, icc_profile, icc_size),
     bytes({"MPG", "mpg mpeg mpe m1v m2v vob"}, {1, "\0\0\x01\xBA"sv}),  // program stream
     bytes({"MPG", "mpg mpeg mpe m1v m2v vob"}, {1, "\0\0\x01\xB3"sv}),  // video sequence
     bytes("SWF", {1, "FWS"sv}),
@@ -199,7 +199,7 @@ const ExtendedEntry EXTENDED_TABLE[] = {
     // Third round: formats recovered data holds, each told by its own mark.
     bytes("LNK", {1, "\x4C\0\0\0\x01\x14\x02\0\0\0\0\0\xC0\0\0\0\0\0\0\x46"sv}),
     ruled("XCF", {1, "gimp xcf "sv}, xcf_version),
-    ruled({"DJV", "djv djvu"}, {1, "AT&TFORM"sv}, djvu_form),
+    ruled({"DJV", "djv djvu"}, {1, "AT&TFORM"sv}, djvu_form, djvu_size),
     ruled({"VCF", "vcf vcard"}, {}, vcard_start),
     ruled("PFB", {1, "\x80\x01"sv}, pfb_font),
     ruled("DWG", {1, "AC10"sv}, dwg_version),
@@ -231,12 +231,12 @@ const ExtendedEntry EXTENDED_TABLE[] = {
     ruled("VCS", {1, "BEGIN:VCALENDAR"sv}, vcalendar_version),
     ruled({"JP2", "jp2 jpf jpx jpm mj2"}, {1, "\0\0\0\x0CjP  \r\n\x87\n"sv}, jpeg2000_brand),
     bytes({"J2K", "j2k j2c jpc"}, {1, "\xFF\x4F\xFF\x51"sv}),
-    ruled("EMF", {41, " EMF"sv}, emf_header),
+    ruled("EMF", {41, " EMF"sv}, emf_header, emf_size),
     ruled({"PHP", "php phtml php3 php4 php5"}, {1, "<?php"sv}, php_open),
     ruled({"PYC", "pyc pyo"}, {3, "\r\n"sv}, python_bytecode),
-    ruled({"DBF", "dbf"}, {}, dbase_table),
-    ruled({"CER", "cer der"}, {1, "\x30\x82"sv}, der_certificate),
-    ruled({"PFX", "pfx p12"}, {1, "\x30"sv}, pkcs12_store),
+    ruled({"DBF", "dbf"}, {}, dbase_table, dbase_size),
+    ruled({"CER", "cer der"}, {1, "\x30\x82"sv}, der_certificate, der_size),
+    ruled({"PFX", "pfx p12"}, {1, "\x30"sv}, pkcs12_store, der_size),
     ruled({"SH", "sh bash"}, {1, "#!"sv}, script<Interpreter::shell>),
     ruled({"PY", "py pyw"}, {1, "#!"sv}, script<Interpreter::python>),
     ruled({"PL", "pl pm"}, {1, "#!"sv}, script<Interpreter::perl>),

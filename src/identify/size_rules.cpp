@@ -107,4 +107,52 @@ std::string zip_size(std::span<const char> header, std::uint64_t real_size) {
   return first_part_whole("member", member_end, real_size);
 }
 
+std::string tar_size(std::span<const char> header, std::uint64_t real_size) {
+  constexpr std::uint64_t BLOCK = 512;
+  if (header.size() < BLOCK) {
+    return std::string(NO_SIZE);
+  }
+  std::uint64_t size = 0;
+  for (std::size_t at = 124; at < 136 && header[at] >= '0' && header[at] <= '7'; ++at) {
+    size = size * 8 + static_cast<std::uint64_t>(header[at] - '0');
+  }
+  const std::uint64_t member_end = BLOCK + (size + BLOCK - 1) / BLOCK * BLOCK;
+  if (real_size < member_end) {
+    return "Size: truncated, holds " + bytes_of(real_size) + ", the first member ends at " +
+           number(member_end);
+  }
+  return first_part_whole("member", member_end, real_size);
+}
+
+std::string emf_size(std::span<const char> header, std::uint64_t real_size) {
+  return declared_against_real(little_endian(header, 49, 4), real_size, false);
+}
+
+std::string icc_size(std::span<const char> header, std::uint64_t real_size) {
+  return declared_against_real(big_endian(header, 1, 4), real_size, false);
+}
+
+std::string eot_size(std::span<const char> header, std::uint64_t real_size) {
+  return declared_against_real(little_endian(header, 1, 4), real_size, false);
+}
+
+std::string djvu_size(std::span<const char> header, std::uint64_t real_size) {
+  const std::uint32_t size_field = big_endian(header, 9, 4);
+  return declared_against_real(std::uint64_t{size_field} + 12, real_size, size_field % 2 == 1);
+}
+
+std::string der_size(std::span<const char> header, std::uint64_t real_size) {
+  if (static_cast<unsigned char>(header[1]) != 0x82) {
+    return std::string(NO_SIZE);  // a length left open, ended by its content
+  }
+  return declared_against_real(std::uint64_t{big_endian(header, 3, 2)} + 4, real_size, false);
+}
+
+std::string dbase_size(std::span<const char> header, std::uint64_t real_size) {
+  const std::uint64_t declared =
+      little_endian(header, 9, 2) +
+      std::uint64_t{little_endian(header, 5, 4)} * little_endian(header, 11, 2);
+  return declared_against_real(declared, real_size, true);
+}
+
 }  // namespace queltrix

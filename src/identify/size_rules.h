@@ -19,5 +19,17 @@ std::string avi_size(std::span<const char> header, std::uint64_t real_size);
 std::string aiff_size(std::span<const char> header, std::uint64_t real_size);
 // ZIP and the formats in a ZIP: its first member.
 std::string zip_size(std::span<const char> header, std::uint64_t real_size);
+// A tar's first member: its header block and its data in whole blocks.
+std::string tar_size(std::span<const char> header, std::uint64_t real_size);
+// Formats whose header declares the whole file's size.
+std::string emf_size(std::span<const char> header, std::uint64_t real_size);
+std::string icc_size(std::span<const char> header, std::uint64_t real_size);
+std::string eot_size(std::span<const char> header, std::uint64_t real_size);
+// DjVu: one FORM chunk after AT&T holds the whole file.
+std::string djvu_size(std::span<const char> header, std::uint64_t real_size);
+// A DER certificate or PKCS#12 store: one sequence of a two-byte length.
+std::string der_size(std::span<const char> header, std::uint64_t real_size);
+// A dBASE table: its header and its records, and perhaps an end mark.
+std::string dbase_size(std::span<const char> header, std::uint64_t real_size);
 
 }  // namespace queltrix

@@ -15,7 +15,8 @@ bool explain(Run& run, const Verdict& verdict, bool extended) {
     return false;
   }
   if (run.examined && run.examined->size_known) {
-    if (auto size = size_line(verdict, run.area.HEADER, run.examined->full_size)) {
+    if (auto size =
+            size_line(verdict, evidence_of(run.area, run.beyond), run.examined->full_size)) {
       return run.console.note_line(run, std::move(*size));
     }
   }
