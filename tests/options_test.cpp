@@ -987,8 +987,8 @@ TEST(SizeVerdict, EveryLineFitsTheConsoleWhateverTheSizes) {
 
 TEST(SizeVerdict, RealFilesAreWholeAndTheirCutCopiesTruncated) {
   for (const Fixture& f : fixtures()) {
-    static const std::set<std::string> declaring = {"BMP", "WAV", "AVI", "ZIP", "AIF", "TAR",
-                                                    "EMF", "ICC", "DJV", "CER", "PFX", "DBF"};
+    static const std::set<std::string> declaring = {"BMP", "WAV", "AVI", "ZIP", "AIF", "TAR", "EMF",
+                                                    "ICC", "DJV", "CER", "PFX", "DBF", "PFM"};
     if (!declaring.contains(f.extension)) {
       continue;
     }

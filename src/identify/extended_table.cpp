@@ -190,7 +190,7 @@ const ExtendedEntry EXTENDED_TABLE[] = {
     bytes("RPM", {1, "\xED\xAB\xEE\xDB"sv}),
     bytes({"ZST", "zst tzst"}, {1, "\x28\xB5\x2F\xFD"sv}),
     bytes("LZ4", {1, "\x04\x22\x4D\x18"sv}),
-    bytes("PFM", {1, "\0\x01"sv}, {67, "\x81\0\x0A\0\x2C\x01\x2C\x01"sv}),
+    bytes("PFM", {1, "\0\x01"sv}, {67, "\x81\0\x0A\0\x2C\x01\x2C\x01"sv}, pfm_size),
     ruled("TTF", {1, "\0\x01\0\0"sv}, font_table_directory),
     ruled("TTF", {1, "true"sv}, font_table_directory),
     ruled("OTF", {1, "OTTO"sv}, font_table_directory),

@@ -136,6 +136,10 @@ std::string eot_size(std::span<const char> header, std::uint64_t real_size) {
   return declared_against_real(little_endian(header, 1, 4), real_size, false);
 }
 
+std::string pfm_size(std::span<const char> header, std::uint64_t real_size) {
+  return declared_against_real(little_endian(header, 3, 4), real_size, false);
+}
+
 std::string djvu_size(std::span<const char> header, std::uint64_t real_size) {
   const std::uint32_t size_field = big_endian(header, 9, 4);
   return declared_against_real(std::uint64_t{size_field} + 12, real_size, size_field % 2 == 1);

@@ -25,6 +25,7 @@ std::string tar_size(std::span<const char> header, std::uint64_t real_size);
 std::string emf_size(std::span<const char> header, std::uint64_t real_size);
 std::string icc_size(std::span<const char> header, std::uint64_t real_size);
 std::string eot_size(std::span<const char> header, std::uint64_t real_size);
+std::string pfm_size(std::span<const char> header, std::uint64_t real_size);
 // DjVu: one FORM chunk after AT&T holds the whole file.
 std::string djvu_size(std::span<const char> header, std::uint64_t real_size);
 // A DER certificate or PKCS#12 store: one sequence of a two-byte length.
