@@ -110,7 +110,9 @@ TEST(ExtendedTable, FilesMadeByRealToolsGetTheirExtension) {
   ASSERT_GE(all.size(), 70u) << "fixtures missing: " QUELTRIX_FIXTURES;
   for (const Fixture& f : all) {
     ASSERT_GE(f.content.size(), 80u) << f.file;
-    EXPECT_EQ(verdict_in_block(f.content), f.extension) << f.file;
+    // "-": no verdict, for a still image or a file no row knows.
+    const std::string verdict = verdict_in_block(f.content);
+    EXPECT_EQ(verdict.empty() ? "-" : verdict, f.extension) << f.file;
     // Without X only the eight are known: their verdict is the same, or the
     // container's that X refines.
     const std::string plain = verdict_for(f.content, false);
