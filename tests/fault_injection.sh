@@ -146,6 +146,27 @@ for e in EPIPE EIO ENOSPC EAGAIN EBADF; do
   check "every write $e" renamed_quietly "write:error=$e:when=1+"
 done
 
+# Under X a compound document's directory is one more read: where it fails
+# the directory decides nothing, and the document keeps its name; a read a
+# signal cut short is made again.
+doc="$(dirname "$(realpath "$0")")/fixtures/extended/doc.bin"
+check_directory_read() {  # label, exit status, the name left, injection
+  cases=$((cases + 1))
+  local dir="$scratch/case$cases" status
+  mkdir "$dir" && cp "$doc" "$dir/REPORT.CHK"
+  (cd "$dir" && strace -f -qq -o /dev/null -e trace=pread64 -e "inject=$4" "$program" '(+X)' REPORT.CHK \
+    >/dev/null)
+  status=$?
+  case_failed=0
+  [ "$status" = "$2" ] || fail "$1: exit status $status, expected $2"
+  [ "$(cd "$dir" && ls -A)" = "$3" ] && cmp -s "$doc" "$dir/$3" || fail "$1: the document is not whole under $3"
+  failures=$((failures + case_failed))
+}
+for e in EIO ENOMEM EFAULT; do
+  check_directory_read "directory read $e" 1 REPORT.CHK "pread64:error=$e:when=1"
+done
+check_directory_read "directory read EINTR once" 0 REPORT.DOC pread64:error=EINTR:when=1
+
 echo "$cases cases injected"
 echo "$((cases - failures)) passed, $failures failed"
 exit $((failures > 0))
