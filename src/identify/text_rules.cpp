@@ -317,7 +317,8 @@ constexpr ArmourLabel ARMOUR_LABELS[] = {
 
 // ---- numbers in text -----------------------------------------------------------
 
-// Digits from at, at least min and at most max of them; their count, or 0.
+// The count of the digits from at; 0 where there are fewer than min or more
+// than max.
 std::size_t digits_at(std::string_view text, std::size_t at, std::size_t min, std::size_t max) {
   std::size_t count = 0;
   while (at + count < text.size() && is_digit(text[at + count]) && count <= max) {
