@@ -92,9 +92,10 @@ bool take_shared_lock(int fd) {
 }
 
 // A read that a signal cut short is made again.
-ReadAnswer read_descriptor(int fd, void* into, std::size_t room) {
+template <typename Read>
+ReadAnswer read_again_if_cut(Read read) {
   for (;;) {
-    const ssize_t got = ::read(fd, into, room);
+    const ssize_t got = read();
     if (got >= 0) {
       return {true, static_cast<std::size_t>(got)};
     }
@@ -102,6 +103,10 @@ ReadAnswer read_descriptor(int fd, void* into, std::size_t room) {
       return {};
     }
   }
+}
+
+ReadAnswer read_descriptor(int fd, void* into, std::size_t room) {
+  return read_again_if_cut([&] { return ::read(fd, into, room); });
 }
 
 bool same_file(const struct stat& a, const struct stat& b) {
@@ -423,15 +428,8 @@ ReadAnswer PosixServices::read(Handle handle, unsigned char* into, std::size_t r
 
 ReadAnswer PosixServices::read_at(Handle handle, std::uint64_t offset, unsigned char* into,
                                   std::size_t room) {
-  for (;;) {
-    const ssize_t got = ::pread(descriptor(handle), into, room, static_cast<off_t>(offset));
-    if (got >= 0) {
-      return {true, static_cast<std::size_t>(got)};
-    }
-    if (errno != EINTR) {
-      return {};
-    }
-  }
+  return read_again_if_cut(
+      [&] { return ::pread(descriptor(handle), into, room, static_cast<off_t>(offset)); });
 }
 
 bool PosixServices::close(Handle handle) {
