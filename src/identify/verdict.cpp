@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 
 #include "identify/compound_document.h"
 #include "identify/signature_table.h"
@@ -13,32 +12,22 @@ namespace {
 constexpr std::size_t NO_MATCH_BYTES = 12;
 constexpr std::size_t HINTED_BYTES = 3;  // what leaves room for the hint
 
-// The bytes in hex, blank between; where they do not fit the room, as many
-// as fit before " ...".
+// The bytes in hex, blank between; where they do not all fit the room, as
+// many as fit before " ...".
 std::string hex_bytes(std::span<const char> header, Span span, std::size_t room) {
-  std::vector<std::string> bytes;
+  const bool all_fit = (span.last - span.first + 1) * 3 - 1 <= room;
+  std::string hex;
   for (std::size_t position = span.first; position <= span.last; ++position) {
     char digits[4];
     std::snprintf(digits, sizeof digits, "%02X",
                   static_cast<unsigned>(static_cast<unsigned char>(header[position - 1])));
-    bytes.emplace_back(digits);
-  }
-  if (bytes.size() * 3 - 1 <= room) {
-    std::string all = bytes.front();
-    for (std::size_t i = 1; i < bytes.size(); ++i) {
-      all += " " + bytes[i];
-    }
-    return all;
-  }
-  std::string hex;
-  for (const std::string& byte : bytes) {
-    const std::string next = (hex.empty() ? "" : " ") + byte;
-    if (hex.size() + next.size() + 4 > room) {
-      break;
+    const std::string next = (hex.empty() ? "" : " ") + std::string(digits);
+    if (!all_fit && hex.size() + next.size() + 4 > room) {
+      return hex + " ...";
     }
     hex += next;
   }
-  return hex + " ...";
+  return hex;
 }
 
 // The positions and their bytes between the words before and after, the
