@@ -81,7 +81,7 @@ const StreamName* known_name(std::u16string_view name) {
 
 std::optional<SectorPlace> first_directory_sector(std::span<const char> header,
                                                   std::uint64_t file_size) {
-  const std::string_view text(header.data(), header.size());
+  const std::string_view text = text_of(header);
   if (!text.starts_with(COMPOUND_SIGNATURE) || text.substr(28, 2) != "\xFE\xFF"sv) {
     return std::nullopt;
   }

@@ -311,10 +311,6 @@ const Refinement REFINEMENTS[] = {
     {"EXE", ruled("DLL", {1, "MZ"sv}, pe_library), "PE header flags: a DLL"},
 };
 
-std::string_view text_of(std::span<const char> header) {
-  return {header.data(), header.size()};
-}
-
 bool holds(std::span<const char> header, const BytesAt& test) {
   return test.position == 0 || (test.position <= header.size() &&
                                 text_of(header).substr(test.position - 1).starts_with(test.bytes));
@@ -757,13 +753,10 @@ Span tar_header(std::span<const char> header) {
     return {};
   }
   const std::string_view field = text.substr(148, 8);
-  std::uint32_t stored = 0;
-  std::size_t at = field.find_first_not_of(' ');
-  std::size_t digits = 0;
-  for (; at < field.size() && field[at] >= '0' && field[at] <= '7'; ++at, ++digits) {
-    stored = stored * 8 + static_cast<std::uint32_t>(field[at] - '0');
-  }
-  if (digits == 0 || (at < field.size() && field[at] != '\0' && field[at] != ' ')) {
+  const std::size_t at = std::min(field.find_first_not_of(' '), field.size());
+  const OctalDigits stored = octal_digits(field, at, field.size());
+  const std::size_t end = at + stored.count;
+  if (stored.count == 0 || (end < field.size() && field[end] != '\0' && field[end] != ' ')) {
     return {};
   }
   std::uint32_t sum = 8 * ' ';  // the checksum's own field counts as blanks
@@ -772,7 +765,7 @@ Span tar_header(std::span<const char> header) {
       sum += static_cast<unsigned char>(text[i]);
     }
   }
-  return sum == stored ? Span{149, 265} : Span{};
+  return sum == stored.value ? Span{149, 265} : Span{};
 }
 
 }  // namespace

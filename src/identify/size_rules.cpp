@@ -112,10 +112,7 @@ std::string tar_size(std::span<const char> header, std::uint64_t real_size) {
   if (header.size() < BLOCK) {
     return std::string(NO_SIZE);
   }
-  std::uint64_t size = 0;
-  for (std::size_t at = 124; at < 136 && header[at] >= '0' && header[at] <= '7'; ++at) {
-    size = size * 8 + static_cast<std::uint64_t>(header[at] - '0');
-  }
+  const std::uint64_t size = octal_digits(text_of(header), 124, 12).value;
   const std::uint64_t member_end = BLOCK + (size + BLOCK - 1) / BLOCK * BLOCK;
   if (real_size < member_end) {
     return "Size: truncated, holds " + bytes_of(real_size) + ", the first member ends at " +

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "identify/header_numbers.h"
 #include "shared/letters.h"
 
 namespace queltrix::text_rules {
@@ -13,10 +14,6 @@ namespace {
 using namespace std::string_view_literals;
 
 constexpr std::size_t npos = std::string_view::npos;
-
-std::string_view text_of(std::span<const char> header) {
-  return {header.data(), header.size()};
-}
 
 constexpr bool is_blank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';

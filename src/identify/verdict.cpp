@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "identify/compound_document.h"
+#include "identify/header_numbers.h"
 #include "identify/signature_table.h"
 
 namespace queltrix {
@@ -50,7 +51,7 @@ namespace {
 // A compound document is named only by what its directory says.
 std::optional<Verdict> compound_verdict(DataArea& area, std::span<const char> evidence,
                                         const BeyondTheRecord& beyond) {
-  if (!std::string_view(evidence.data(), evidence.size()).starts_with(COMPOUND_SIGNATURE)) {
+  if (!text_of(evidence).starts_with(COMPOUND_SIGNATURE)) {
     return std::nullopt;
   }
   const auto application = compound_application(beyond.directory_sector);
