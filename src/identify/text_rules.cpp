@@ -7,6 +7,7 @@
 
 #include "identify/header_numbers.h"
 #include "shared/letters.h"
+#include "shared/utf8.h"
 
 namespace queltrix::text_rules {
 namespace {
@@ -402,7 +403,8 @@ bool utf8_text(std::string_view text, bool full_block, TextSeen& seen) {
       }
       code = code << 6 | (next & 0x3F);
     }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || !printable(code)) {
+    if (code < least || code > 0x10FFFF || is_high_surrogate(code) || is_low_surrogate(code) ||
+        !printable(code)) {
       return false;
     }
     seen.add(code);
@@ -422,17 +424,17 @@ bool utf16_text(std::string_view text, bool big_endian, TextSeen& seen) {
   };
   for (std::size_t at = 0; at < text.size(); at += 2) {
     std::uint32_t code = unit(at);
-    if (code >= 0xD800 && code <= 0xDBFF) {
+    if (is_high_surrogate(code)) {
       if (at + 2 >= text.size()) {
         return true;  // cut by the block's end
       }
       const std::uint32_t low = unit(at + 2);
-      if (low < 0xDC00 || low > 0xDFFF) {
+      if (!is_low_surrogate(low)) {
         return false;
       }
-      code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+      code = code_point_of(code, low);
       at += 2;
-    } else if ((code >= 0xDC00 && code <= 0xDFFF) || !printable(code)) {
+    } else if (is_low_surrogate(code) || !printable(code)) {
       return false;
     }
     seen.add(code);

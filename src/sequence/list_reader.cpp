@@ -12,14 +12,6 @@ constexpr std::size_t BLOCK_SIZE = 64 * 1024;
 constexpr std::string_view UTF8_MARK = "\xEF\xBB\xBF";
 constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";  // U+FFFD
 
-bool is_high_surrogate(char16_t unit) {
-  return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
-bool is_low_surrogate(char16_t unit) {
-  return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
 }  // namespace
 
 ListEntry ArgumentNames::next() {
@@ -93,7 +85,7 @@ void ListReader::decode_utf16() {
       const char16_t high = high_surrogate_;
       high_surrogate_ = 0;
       if (is_low_surrogate(unit)) {
-        append_utf8(decoded_, 0x10000 + ((char32_t{high} - 0xD800) << 10) + (unit - 0xDC00));
+        append_utf8(decoded_, code_point_of(high, unit));
         continue;
       }
       decoded_ += REPLACEMENT;
