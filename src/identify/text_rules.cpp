@@ -29,6 +29,8 @@ constexpr std::size_t utf8_mark(std::string_view text) {
   return text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
 }
 
+constexpr std::string_view HTML_TYPE = "<!DOCTYPE html";  // letters in any case
+
 // Markup read a character at a time after its mark: UTF-8 (or ASCII) as it
 // is, UTF-16 as the low byte of each unit whose high byte is zero.
 class Markup {
@@ -86,6 +88,11 @@ class Markup {
       i = end + 3;
     }
     return i;
+  }
+  // Whether HTML's document type, closed by a blank or >, stands at i.
+  bool html_type_at(std::size_t i) const {
+    const char after = (*this)[i + HTML_TYPE.size()];
+    return letters_at(i, HTML_TYPE) && (is_blank(after) || after == '>');
   }
   // Whether a tag <name, closed by a blank, > or /, stands at i.
   bool tag_at(std::size_t i, std::string_view name) const {
@@ -530,10 +537,8 @@ Span html_start(std::span<const char> header) {
   if (at == npos) {
     return {};
   }
-  constexpr std::string_view DOCTYPE = "<!DOCTYPE html";
-  if (markup.letters_at(at, DOCTYPE) &&
-      (is_blank(markup[at + DOCTYPE.size()]) || markup[at + DOCTYPE.size()] == '>')) {
-    return markup.span(at, DOCTYPE.size());
+  if (markup.html_type_at(at)) {
+    return markup.span(at, HTML_TYPE.size());
   }
   for (const std::string_view name : {"html"sv, "head"sv, "body"sv, "frameset"sv}) {
     if (markup.tag_at(at, name)) {
@@ -575,11 +580,8 @@ Span svg_start(std::span<const char> header) {
 Span xhtml_root(std::span<const char> header) {
   const std::string_view text = text_of(header);
   const std::size_t at = after_prolog(text, false);
-  constexpr std::string_view DOCTYPE = "<!DOCTYPE html";
-  if (at != npos && starts_with_letters(text.substr(at), DOCTYPE) &&
-      at + DOCTYPE.size() < text.size() &&
-      (is_blank(text[at + DOCTYPE.size()]) || text[at + DOCTYPE.size()] == '>')) {
-    return {at + 1, at + DOCTYPE.size()};
+  if (at != npos && Markup(text.substr(at), false).html_type_at(0)) {
+    return {at + 1, at + HTML_TYPE.size()};
   }
   return root_named(header, "html");
 }
