@@ -2,6 +2,7 @@
 // scratch directory and the trees and logs a run leaves.
 #include "support/end_to_end.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -80,6 +81,7 @@ pid_t EndToEnd::spawn_words(std::vector<std::string> words, int stdin_fd, int st
                             int stderr_fd) {
   const pid_t pid = ::fork();
   if (pid == 0) {
+    ::signal(SIGPIPE, SIG_DFL);  // the program starts as a shell would start it
     ::dup2(stdin_fd, 0);
     ::dup2(stdout_fd, 1);
     if (stderr_fd >= 0) {
@@ -134,6 +136,8 @@ Outcome EndToEnd::run_words(const std::vector<std::string>& words, const std::st
   const pid_t pid = spawn_words(words, in[0], out[1]);
   ::close(in[0]);
   ::close(out[1]);
+  // A program that ends before reading its input must not end the test with it.
+  ::signal(SIGPIPE, SIG_IGN);
   [[maybe_unused]] const ssize_t sent = ::write(in[1], input.data(), input.size());
   ::close(in[1]);
   Outcome outcome;
