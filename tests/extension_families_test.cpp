@@ -183,9 +183,9 @@ TEST(ExtensionFamilies, AnExtensionLooksLikeOne) {
            "jpg", "JPG", "7z", "mp4", "!ut", "raw-disk-image", longest}) {
     EXPECT_TRUE(looks_like_extension(text)) << text;
   }
-  // A time, a version in a title, a blank, too long, nothing.
-  for (const std::string& text :
-       std::initializer_list<std::string>{"00", "2 final", "00 PM", "", longest + "x", "123"}) {
+  // A time, a version in a title, a blank, too long, nothing, another script.
+  for (const std::string& text : std::initializer_list<std::string>{
+           "00", "2 final", "00 PM", "", longest + "x", "123", "черновик"}) {
     EXPECT_FALSE(looks_like_extension(text)) << text;
   }
   // Only a name's last part is looked up: tar.gz is the caller's to split.

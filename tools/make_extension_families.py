@@ -93,6 +93,9 @@ HAND_RELATIONS = [
      "an Illustrator file since version 9 is a PDF file with private data"),
 ]
 
+RELATION_REASONS = {(child, parent): reason for child, parent, reason in HAND_RELATIONS}
+GLOB_REASONS = {ext: reason for ext, _, reason in HAND_GLOBS}
+
 # Names the other databases use for a type the shared MIME database names
 # otherwise: (name, the database's type, reason).
 HAND_ALIASES = [
@@ -512,7 +515,10 @@ def emit(db, rows, dropped, magic_line):
     w("// relation: freedesktop (sub-class-of), text (every text/ type is built on")
     w("// text/plain, the shared MIME database's rule), suffix (a +xml, +zip or +json")
     w("// type is built on that syntax), hand (the script's, with its reason).")
-    w("// application/octet-stream, every type's root, is no type here.")
+    w("// application/octet-stream, every type's root, is no type here. Other")
+    w("// databases' names for a type of the shared MIME database, by hand:")
+    for name, canonical, reason in HAND_ALIASES:
+        w(f"//   {name} is {canonical}: {reason}.")
     w("//")
     w("// A verdict's types are those its extension has in the first source that")
     w("// names it, in this order: freedesktop, hand, mime.types, libmagic. A name's")
@@ -543,7 +549,8 @@ def emit(db, rows, dropped, magic_line):
     at = 0
     for i, t in enumerate(types):
         parents = db.parents.get(t, {})
-        note = "; ".join(f"on {p} ({s})" for p, s in sorted(parents.items()))
+        note = "; ".join(f"on {p} ({s}{': ' + RELATION_REASONS[t, p] if s == 'hand' else ''})"
+                         for p, s in sorted(parents.items()))
         w(f"    {{{at}, {len(t)}}},  // {i} {t}{': ' + note if note else ''}")
         at += len(t)
     w("};")
@@ -555,6 +562,8 @@ def emit(db, rows, dropped, magic_line):
         text = row_text(at, row.name, verdict, row.types, row.flags)
         if row.types:
             note = "; ".join(f"{t} ({sources_letters(row.types[t])})" for t in sorted(row.types))
+            if row.name in GLOB_REASONS:
+                note += "; h: " + GLOB_REASONS[row.name]
         else:
             note = row.note or "libmagic names it, with no type"
         body.append(f"    {text},  // {row.name}: {note}")

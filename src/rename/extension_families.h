@@ -30,6 +30,8 @@ std::size_t longest_extension_length();
 // Whether the text after a name's last period is an extension under whole
 // names: no blank, at least one letter, at most longest_extension_length()
 // characters. "00" of "10.00.00" and "2 final" of "v1.2 final" are none.
+// Letters are A-Z and a-z: every database's extensions are written in them,
+// and a last part in another script is no extension, so it stays whole.
 bool looks_like_extension(std::string_view text);
 
 // The facts of one extension (without its period, any case) or of one name
