@@ -76,30 +76,138 @@ TEST(Program, EndingsAndTheirStatuses) {
 // A person who asks for usage at a terminal gets it on standard error; what
 // goes to standard output and the status stay the run's own.
 TEST(Program, UsageWhereAPersonAsksForIt) {
+  const std::string TEXT = "plain text of eighty bytes or more" + std::string(60, '.');
   struct Case {
     std::string command;
-    bool file_of_that_name;
+    std::string file;          // a file of the name, with this content; empty: none
+    std::uint16_t open_error;  // the open's answer, when not OS_OK
     bool terminal;
     bool usage;
   };
-  for (const Case& c : {Case{"", false, true, true}, Case{" --help", false, true, true},
-                        Case{" -h", false, true, true}, Case{" -?", false, true, true},
-                        Case{" /?", false, true, true}, Case{" --help", true, true, false},
-                        Case{" FOO.BAR", false, true, false}, Case{"", false, false, false}}) {
+  for (const Case& c : {
+           Case{"", "", OS_OK, true, true},
+           Case{" --help", "", OS_OK, true, true},
+           Case{" -h", "", OS_OK, true, true},
+           Case{" -?", "", OS_OK, true, true},
+           Case{" /?", "", OS_OK, true, true},
+           // Windows refuses a name with "?" as no name at all: 024.
+           Case{" /?", "", OS_GENERAL_FAILURE, true, true},
+           Case{" -?", "", OS_GENERAL_FAILURE, true, true},
+           Case{" --help", TEXT, OS_OK, true, false},
+           Case{" -h", "short", OS_OK, true, false},          // read, but short: 018
+           Case{" -h", TEXT, OS_ACCESS_DENIED, true, false},  // there, but not readable
+           Case{" FOO.BAR", "", OS_OK, true, false},
+           Case{"", "", OS_OK, false, false},
+           Case{" /?", "", OS_GENERAL_FAILURE, false, false},
+       }) {
     FakeOs os;
     os.command = c.command;
     os.stderr_terminal = c.terminal;
-    if (c.file_of_that_name) {
-      os.files["--help"] =
-          "plain text of eighty bytes or more........................................";
+    const std::string name = c.command.empty() ? "" : c.command.substr(1);
+    if (!c.file.empty()) {
+      os.files[name] = c.file;
+    }
+    if (c.open_error != OS_OK) {
+      os.open_errors = {c.open_error, c.open_error};
     }
     queltrix::Run run(os);
     const std::uint8_t status = testing::run_to_end(run);
     EXPECT_EQ(os.stderr_bytes.rfind("Usage: queltrix", 0) == 0, c.usage) << c.command;
-    if (!c.file_of_that_name) {
+    EXPECT_EQ(os.stdout_bytes.substr(0, BANNER_LINE.size()), BANNER_LINE);
+    if (c.file.empty() || c.open_error != OS_OK) {
       EXPECT_EQ(status, STATUS_RUN_ERROR) << c.command;
-      EXPECT_EQ(os.stdout_bytes.substr(0, BANNER_LINE.size()), BANNER_LINE);
     }
+  }
+}
+
+// Text on standard error that follows the run-error message starts on a line
+// of its own when both streams show on one terminal, and only then.
+TEST(Program, TextOnStandardErrorStartsItsOwnLineAfterTheRunErrorMessage) {
+  for (const bool shared : {true, false}) {
+    for (const std::string command : {"", " LONGFILENAME.DAT"}) {
+      FakeOs os;
+      os.command = command;
+      os.stderr_terminal = true;
+      os.stdout_terminal = shared;
+      queltrix::Run run(os);
+      EXPECT_EQ(testing::run_to_end(run), STATUS_RUN_ERROR);
+      EXPECT_EQ(os.stdout_bytes, BANNER_LINE + "\r\nRun time error number: 004") << command;
+      ASSERT_FALSE(os.stderr_bytes.empty()) << command;
+      EXPECT_EQ(os.stderr_bytes.rfind("\r\n", 0) == 0, shared) << command;
+      const std::string text = os.stderr_bytes.substr(shared ? 2 : 0);
+      EXPECT_TRUE(text.starts_with(command.empty() ? "Usage: " : "queltrix: ")) << command;
+    }
+  }
+}
+
+// A setting that nothing reads is named on standard error before the banner
+// and before any file is looked at; the run is the one it would be without.
+TEST(Program, SettingsWithoutEffectAreNamedBeforeAnythingIsTouched) {
+  const std::string GIF = "GIF89a" + std::string(94, '\x01');
+  const std::string LETTERS = "the letters that have one are N, W, X, L, U and F\r\n";
+  struct Case {
+    std::string groups;
+    bool terminal;
+    std::string warning;  // empty: none
+  };
+  for (const Case& c : {
+           Case{"(+B)", true, "queltrix: the setting B has no effect; " + LETTERS},
+           Case{"(+b)", true, "queltrix: the setting B has no effect; " + LETTERS},
+           Case{"(+B3)", true, "queltrix: the setting B has no effect; " + LETTERS},
+           Case{"(+Q,+B) (+3)", true,
+                "queltrix: the settings B, Q and 3 have no effect; " + LETTERS},
+           Case{"(+D)", true, "queltrix: the setting D has no effect; " + LETTERS},
+           Case{"(+Z)(+0)", true, "queltrix: the settings Z and 0 have no effect; " + LETTERS},
+           Case{"(+B)", false, ""},
+           Case{"(-B)", true, ""},
+           Case{"(+B-B)", true, ""},
+           Case{"(+W+X)", true, ""},
+           Case{"", true, ""},
+       }) {
+    FakeOs os;
+    os.command = c.groups.empty() ? " FOO.BAR" : " " + c.groups + " FOO.BAR";
+    os.files["FOO.BAR"] = GIF;
+    os.stderr_terminal = c.terminal;
+    std::string said_before_the_banner = "(not reached)";
+    os.on_request = [&](FakeOs& self, const testing::Request& request) {
+      if (request.call == Call::write_stdout && self.count(Call::write_stdout) == 1) {
+        said_before_the_banner = self.stderr_bytes;
+      }
+    };
+    queltrix::Run run(os);
+    EXPECT_EQ(testing::run_to_end(run), STATUS_RENAMED) << c.groups;
+    EXPECT_EQ(said_before_the_banner, c.warning) << c.groups;
+    EXPECT_EQ(os.stderr_bytes, c.warning) << c.groups;
+    EXPECT_TRUE(os.files.contains("FOO.GIF")) << c.groups;
+  }
+}
+
+// A name the 8.3 rules refuse (004) gets a hint at the whole-names setting
+// on standard error, at a terminal only; standard output is the plain run's.
+TEST(Program, ANameLongerThan83GetsAHintAtWholeNames) {
+  const std::string HINT =
+      "queltrix: not an 8.3 name; (+F) takes names as the host has them: long, with blanks, "
+      "periods anywhere, any script\r\n";
+  struct Case {
+    std::string command;
+    bool terminal;
+    bool hint;
+  };
+  for (const Case& c : {
+           Case{" LONGFILENAME.DAT", true, true}, Case{" FILE.JPEG", true, true},
+           Case{" FOUND.000\\FILE0001.CHK", true, true}, Case{" LONGFILENAME.DAT", false, false},
+           Case{" FOO.BAR", true, false},  // no such file: 013
+           Case{"", true, false},          // no name: the usage instead
+       }) {
+    FakeOs os;
+    os.command = c.command;
+    os.stderr_terminal = c.terminal;
+    queltrix::Run run(os);
+    EXPECT_EQ(testing::run_to_end(run), STATUS_RUN_ERROR) << c.command;
+    EXPECT_EQ(os.stderr_bytes == HINT, c.hint) << c.command;
+    EXPECT_EQ(os.stdout_bytes, BANNER_LINE + "\r\nRun time error number: " +
+                                   (c.command == " FOO.BAR" ? "013" : "004"))
+        << c.command;
   }
 }
 

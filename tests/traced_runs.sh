@@ -13,12 +13,13 @@ fail() {
 }
 
 # Runs the program with the given arguments in the current directory and
-# prints its requests after the banner line, less the console writes.
+# prints its requests after the banner line, less the console writes and the
+# looks at whether a standard stream is a terminal.
 trace_run() {
   strace -f -qq -e trace=%file,%desc,rename,renameat2,link,unlink -o "$scratch/trace.txt" \
     "$program" "$@" >/dev/null
   sed -E 's/^[0-9]+ +//' "$scratch/trace.txt" |
-    awk 'seen && !/^write\(1,/ {print} /^write\(1, "QUELTRIX/ {seen=1}'
+    awk 'seen && !/^write\(1,/ && !/^ioctl\([0-2], TCGETS/ {print} /^write\(1, "QUELTRIX/ {seen=1}'
 }
 
 # Fails when the last traced run made a request that could change a file.

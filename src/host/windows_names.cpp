@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "shared/letters.h"
 #include "shared/utf8.h"
@@ -129,6 +130,92 @@ std::u16string utf16_of(std::string_view utf8) {
     }
   }
   return out;
+}
+
+namespace {
+
+// The length of the UTF-8 sequence a byte begins, 0 for a byte that begins
+// none (a continuation byte, C0, C1, F5-FF).
+std::size_t sequence_length(unsigned char lead) {
+  if (lead < 0x80) {
+    return 1;
+  }
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    return 2;
+  }
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    return 3;
+  }
+  return lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+}
+
+// Whether a byte continues the sequence at its place. The second byte's range
+// shuts out overlong forms, surrogates and code points past U+10FFFF.
+bool continues(unsigned char lead, std::size_t place, unsigned char next) {
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (place == 1) {
+    low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+  }
+  return next >= low && next <= high;
+}
+
+void append_utf16(std::u16string& out, char32_t code) {
+  if (code >= 0x10000) {
+    out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+    out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+  } else {
+    out += static_cast<char16_t>(code);
+  }
+}
+
+char32_t decoded(std::string_view sequence) {
+  const auto lead = static_cast<unsigned char>(sequence[0]);
+  char32_t code = sequence.size() == 1   ? lead
+                  : sequence.size() == 2 ? (lead & 0x1F)
+                  : sequence.size() == 3 ? (lead & 0x0F)
+                                         : (lead & 0x07);
+  for (const char next : sequence.substr(1)) {
+    code = code << 6 | (static_cast<unsigned char>(next) & 0x3F);
+  }
+  return code;
+}
+
+}  // namespace
+
+std::u16string ConsoleText::wide_of(std::string_view bytes) {
+  const std::string text = std::exchange(held_, {}) + std::string(bytes);
+  std::u16string wide;
+  wide.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = sequence_length(lead);
+    std::size_t fitting = length == 0 ? 0 : 1;
+    while (fitting != 0 && fitting < length && i + fitting < text.size() &&
+           continues(lead, fitting, static_cast<unsigned char>(text[i + fitting]))) {
+      ++fitting;
+    }
+    if (length != 0 && fitting == length) {
+      append_utf16(wide, decoded(std::string_view(text).substr(i, length)));
+      i += length;
+    } else if (fitting != 0 && i + fitting == text.size()) {
+      held_ = text.substr(i);  // its rest may come with the next write
+      break;
+    } else {
+      wide += unit_of_(lead);
+      ++i;
+    }
+  }
+  return wide;
+}
+
+std::u16string ConsoleText::rest() {
+  std::u16string wide;
+  for (const char byte : std::exchange(held_, {})) {
+    wide += unit_of_(static_cast<unsigned char>(byte));
+  }
+  return wide;
 }
 
 std::string command_text_from(std::u16string_view text, OemByte oem_byte) {

@@ -1,6 +1,6 @@
-// How a Windows host hands over its command line and which names it takes
-// for devices. Plain text work, without the Windows API, so that every host
-// can check it.
+// How a Windows host hands over its command line, which names it takes for
+// devices, and the wide text its console is handed. Plain text work, without
+// the Windows API, so that every host can check it.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +34,26 @@ std::u16string utf16_of(std::string_view utf8);
 // The byte a UTF-16 unit outside 0x01-0x7F stands for: its exact byte of the
 // console's code page, or 0xFF where there is none. Never below 0x80.
 using OemByte = unsigned char (*)(char16_t unit);
+
+// The UTF-16 unit the console's code page shows for one byte.
+using CodePageUnit = char16_t (*)(unsigned char byte);
+
+// Bytes written to a console, as the wide text the console is handed: UTF-8
+// decoded, a sequence cut at the end of one write held until the next write
+// brings its rest, and a byte that is not part of a UTF-8 sequence shown as
+// the console's code page shows it (a name of a list in that code page).
+class ConsoleText {
+ public:
+  explicit ConsoleText(CodePageUnit unit_of) : unit_of_(unit_of) {}
+  // What can be shown of the bytes now, after what was held.
+  std::u16string wide_of(std::string_view bytes);
+  // At the end: the bytes still held, in the code page.
+  std::u16string rest();
+
+ private:
+  CodePageUnit unit_of_;
+  std::string held_;  // the start of a cut sequence, at most 3 bytes
+};
 
 // The command text: units 0x01-0x7F as themselves, every other unit as one
 // byte of 80-FF, the whole line.

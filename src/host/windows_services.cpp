@@ -5,13 +5,17 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/host_services.h"
 #include "host/windows_names.h"
 #include "shared/letters.h"
+#include "shared/utf8.h"
 
 namespace queltrix {
 
@@ -93,6 +97,35 @@ unsigned char oem_byte(char16_t unit) {
     return 0xFF;
   }
   return static_cast<unsigned char>(bytes[0]);
+}
+
+// A byte that is not UTF-8 shows as the console's output code page shows it.
+char16_t console_code_page_unit(unsigned char byte) {
+  const char narrow = static_cast<char>(byte);
+  wchar_t wide = 0;
+  if (::MultiByteToWideChar(::GetConsoleOutputCP(), 0, &narrow, 1, &wide, 1) != 1) {
+    return u'\uFFFD';
+  }
+  return static_cast<char16_t>(wide);
+}
+
+// In pieces the console takes at once, never between the two halves of a
+// surrogate pair. Answers whether all of it went out.
+bool write_console(HANDLE console, std::u16string_view wide) {
+  constexpr std::size_t PIECE = 8192;
+  while (!wide.empty()) {
+    std::size_t piece = std::min(wide.size(), PIECE);
+    if (piece < wide.size() && is_high_surrogate(wide[piece - 1])) {
+      --piece;
+    }
+    DWORD written = 0;
+    if (!::WriteConsoleW(console, wide.data(), static_cast<DWORD>(piece), &written, nullptr) ||
+        written == 0) {
+      return false;
+    }
+    wide.remove_prefix(written);
+  }
+  return true;
 }
 
 bool drive_exists(char letter) {
@@ -213,7 +246,10 @@ std::vector<std::u16string> matches_of(const std::u16string& word) {
 
 }  // namespace
 
-WindowsServices::WindowsServices(int, char**) : list_(::GetStdHandle(STD_INPUT_HANDLE)) {}
+WindowsServices::WindowsServices(int, char**)
+    : list_(::GetStdHandle(STD_INPUT_HANDLE)),
+      stdout_text_(console_code_page_unit),
+      stderr_text_(console_code_page_unit) {}
 
 // A name's wide form: under whole names, the UTF-8 the program holds decoded
 // without loss; else a name's bytes, ASCII by the name rules, and a list's
@@ -260,14 +296,29 @@ std::string WindowsServices::command_text() {
   return command_text_from(line.substr(command_text_start(line)), oem_byte);
 }
 
-// Bytes as they are: no text-mode translation, so a line end stays CR LF.
-std::size_t WindowsServices::write_stdout(const char* bytes, std::size_t count) {
+// A console shows wide text: the program's UTF-8 goes to it through
+// WriteConsoleW, so that a name shows as it is named, whatever the console's
+// code page. Redirected, the bytes go out as they are: no text-mode
+// translation, so a line end stays CR LF, and a log holds the UTF-8 written.
+// Wine's console on a Unix terminal hands the wide text on in the terminal's
+// own encoding and redraws its screen with cursor controls, so the bytes a
+// Unix terminal receives are not the program's; Windows's console shows the
+// characters.
+std::size_t WindowsServices::write_to(unsigned long which, ConsoleText& text, const char* bytes,
+                                      std::size_t count) {
+  const HANDLE stream = ::GetStdHandle(which);
+  if (is_console(stream)) {
+    return write_console(stream, text.wide_of({bytes, count})) ? count : 0;
+  }
   DWORD written = 0;
-  if (!::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), bytes, static_cast<DWORD>(count), &written,
-                   nullptr)) {
+  if (!::WriteFile(stream, bytes, static_cast<DWORD>(count), &written, nullptr)) {
     return 0;
   }
   return written;
+}
+
+std::size_t WindowsServices::write_stdout(const char* bytes, std::size_t count) {
+  return write_to(STD_OUTPUT_HANDLE, stdout_text_, bytes, count);
 }
 
 std::uint16_t WindowsServices::open_list(std::string_view typed) {
@@ -437,9 +488,7 @@ bool WindowsServices::stdout_on_stderr_terminal() {
 }
 
 void WindowsServices::write_stderr(const char* bytes, std::size_t count) {
-  DWORD written = 0;
-  ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), bytes, static_cast<DWORD>(count), &written,
-              nullptr);
+  write_to(STD_ERROR_HANDLE, stderr_text_, bytes, count);
 }
 
 std::uint64_t WindowsServices::clock_ms() {
@@ -692,7 +741,15 @@ bool WindowsServices::take_interrupt_request() {
   return interrupt_requested.exchange(false);
 }
 
+// A character cut at the end of the last write is shown as its bytes.
 void WindowsServices::end_process(std::uint8_t status) {
+  for (const auto& [which, text] :
+       {std::pair{STD_OUTPUT_HANDLE, &stdout_text_}, std::pair{STD_ERROR_HANDLE, &stderr_text_}}) {
+    const std::u16string rest = text->rest();
+    if (!rest.empty()) {
+      write_console(::GetStdHandle(which), rest);
+    }
+  }
   ::ExitProcess(status);
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/os_services.h"
+#include "host/windows_names.h"
 
 namespace queltrix {
 
@@ -57,10 +58,16 @@ class WindowsServices final : public OsServices {
 
  private:
   std::wstring path_of(std::string_view name) const;
+  // Writes bytes to standard output or error: to a console as wide text,
+  // else as they are. Answers how many bytes went out.
+  std::size_t write_to(unsigned long which, ConsoleText& text, const char* bytes,
+                       std::size_t count);
 
   bool whole_names_ = false;
   void* list_;          // standard input, or the list file named instead
   std::wstring start_;  // the directory the program started in, once a batch asks
+  ConsoleText stdout_text_;
+  ConsoleText stderr_text_;
 };
 
 }  // namespace queltrix

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sequence/batch.h"
+#include "sequence/terminal_notes.h"
 #include "sequence/undo.h"
 #include "sequence/usage.h"
 
@@ -30,6 +31,7 @@ std::vector<std::string> names_given(OsServices& os) {
 
 std::uint8_t run_program(Run& run) {
   start_up(run);
+  warn_of_settings_without_effect(run);
   const RunEffects effects = effects_of(run.options);
   if (effects.whole_names) {
     // One choice for the whole run: names are the host's whole paths.
@@ -51,6 +53,7 @@ std::uint8_t run_program(Run& run) {
   }
   const std::uint8_t status = run_one(run, effects).status;
   offer_usage(run);
+  hint_at_whole_names(run, effects);
   return status;
 }
 

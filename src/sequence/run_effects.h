@@ -2,6 +2,8 @@
 // on and the run is exactly the plain one.
 #pragma once
 
+#include <string>
+
 #include "run/command_line.h"
 
 namespace queltrix {
@@ -17,5 +19,12 @@ struct RunEffects {
 
 // A letter's setting is on when its value is not 0.
 RunEffects effects_of(const OptionSettings& options);
+
+// The settings that are on and that nothing reads, as a group names them:
+// letters in alphabetical order (D among them), then digits.
+std::string settings_without_effect(const OptionSettings& options);
+
+// The letters a run reads, in the order help text gives them.
+std::string letters_with_effect();
 
 }  // namespace queltrix

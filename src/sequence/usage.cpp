@@ -4,8 +4,8 @@
 #include <array>
 #include <string_view>
 
-#include "run/errors.h"
 #include "run/fields.h"
+#include "sequence/terminal_notes.h"
 
 namespace queltrix {
 namespace {
@@ -26,21 +26,28 @@ constexpr std::string_view USAGE =
     "  150 interrupted; a batch: 0 when no name had a run error, else 32.\r\n"
     "Manual: man queltrix (on Windows queltrix.txt beside the program).\r\n";
 
+// Whether the run was asked for usage: no name, or one of the words a person
+// asks with (at a Windows console /? and -?, at a POSIX terminal --help and
+// -h; each host takes them all) that the run could not read.
 bool asks_for_usage(const Run& run) {
   const std::string_view name = used_text(run.area.FILE_NAME);
-  if (name.empty()) {
-    return true;
-  }
   static constexpr std::array<std::string_view, 4> ASKING = {"--help", "-h", "-?", "/?"};
-  const bool asking = std::find(ASKING.begin(), ASKING.end(), name) != ASKING.end();
-  return asking && run.error_number == ERROR_FILE_NOT_FOUND;
+  return name.empty() ||
+         (run.error_number != 0 && std::find(ASKING.begin(), ASKING.end(), name) != ASKING.end());
+}
+
+// Whether no file of the name exists is the host's to say: Windows refuses a
+// name with "?" outright (024), where POSIX finds no such file (013).
+bool names_no_file(Run& run) {
+  const std::string_view name = used_text(run.area.FILE_NAME);
+  return name.empty() || !run.os.identity_of(name).has_value();
 }
 
 }  // namespace
 
 void offer_usage(Run& run) {
-  if (asks_for_usage(run) && run.os.stderr_is_terminal()) {
-    run.os.write_stderr(USAGE.data(), USAGE.size());
+  if (asks_for_usage(run) && run.os.stderr_is_terminal() && names_no_file(run)) {
+    tell_at_terminal(run, USAGE);
   }
 }
 

@@ -6,8 +6,9 @@
 namespace queltrix {
 
 // After a run on its own: where no name was given, or one of --help, -h,
-// -?, /? that names no file, and standard error is a terminal, the usage
-// text goes there. Standard output and the status stay the run's own.
+// -?, /? that the run could not read and that names no file, and standard
+// error is a terminal, the usage text goes there. Standard output and the
+// status stay the run's own.
 void offer_usage(Run& run);
 
 }  // namespace queltrix

@@ -122,5 +122,66 @@ TEST(WindowsNames, NtFormOfARenameTarget) {
   EXPECT_EQ(nt_rename_target(u"\\\\?\\C:\\LONG\\PIC.GIF"), u"\\??\\C:\\LONG\\PIC.GIF");
 }
 
+// Code page 437's units for the bytes the console cases use.
+char16_t cp437_unit(unsigned char byte) {
+  switch (byte) {
+    case 0x82:
+      return u'\u00e9';  // é
+    case 0xC3:
+      return u'\u251c';  // ├
+    case 0xE2:
+      return u'\u0393';  // Γ
+    case 0xFF:
+      return u'\u00a0';
+    default:
+      return byte < 0x80 ? byte : u'?';
+  }
+}
+
+// What the console is handed for bytes written in the given pieces, the
+// held rest included.
+std::u16string console_text_of(const std::vector<std::string>& writes) {
+  ConsoleText text(cp437_unit);
+  std::u16string wide;
+  for (const std::string& bytes : writes) {
+    wide += text.wide_of(bytes);
+  }
+  return wide + text.rest();
+}
+
+TEST(WindowsNames, ConsoleTextIsUtf8DecodedWithTheCodePageForOtherBytes) {
+  const std::vector<std::pair<std::string, std::u16string>> cases = {
+      {"QUELTRIX\r\n", u"QUELTRIX\r\n"},
+      {"\xC3\x89t\xC3\xA9.dat", u"\u00c9t\u00e9.dat"},  // Été.dat
+      {"\xE6\x97\xA5.dat", u"\u65e5.dat"},              // 日.dat
+      {"\xF0\x9F\x98\x80", u"\U0001F600"},              // a surrogate pair
+      {"\x82t\x82", u"\u00e9t\u00e9"},                  // a list's name in 437
+      {"\xC3(", u"\u251c("},                            // a lead without its rest
+      {"\xC0\x80", u"??"},                              // an overlong NUL
+      {"\xED\xA0\x80", u"???"},                         // an encoded surrogate
+      {"\xF4\x90\x80\x80", u"????"},                    // past U+10FFFF
+      {"\xFF", u"\u00a0"},
+  };
+  for (const auto& [bytes, wide] : cases) {
+    EXPECT_EQ(console_text_of({bytes}), wide) << bytes;
+  }
+}
+
+// A character cut across two writes reaches the console whole, wherever the
+// cut falls; one whose rest never comes is shown byte by byte at the end.
+TEST(WindowsNames, ConsoleTextHoldsASequenceCutAcrossWrites) {
+  const std::string line = "\xC3\x89t\xC3\xA9 \xE6\x97\xA5 \xF0\x9F\x98\x80\r\n";
+  const std::u16string whole = u"\u00c9t\u00e9 \u65e5 \U0001F600\r\n";
+  for (std::size_t cut = 0; cut <= line.size(); ++cut) {
+    EXPECT_EQ(console_text_of({line.substr(0, cut), line.substr(cut)}), whole) << cut;
+  }
+  ConsoleText text(cp437_unit);
+  EXPECT_EQ(text.wide_of("name \xE2\x94"), u"name ");
+  EXPECT_EQ(text.rest(), u"\u0393?");
+  EXPECT_EQ(text.rest(), u"");
+  EXPECT_EQ(text.wide_of("\xC3"), u"");
+  EXPECT_EQ(text.wide_of("\r\n"), u"\u251c\r\n");  // the rest did not come
+}
+
 }  // namespace
 }  // namespace queltrix
