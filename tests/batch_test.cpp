@@ -72,6 +72,46 @@ TEST(ListReader, NamesAsTheirWriterMeantThem) {
   }
 }
 
+// A list as Windows PowerShell writes it: UTF-16 after its mark, one name a
+// line.
+std::string utf16_list(const std::vector<std::u16string>& names) {
+  std::string bytes = "\xFF\xFE";
+  for (const std::u16string& name : names) {
+    for (const char16_t unit : name + u"\r\n") {
+      bytes += static_cast<char>(unit & 0xFF);
+      bytes += static_cast<char>(unit >> 8);
+    }
+  }
+  return bytes;
+}
+
+// UTF-16 that does not decode is shown as U+FFFD and marks its name; a
+// U+FFFD the list itself holds is a name's character like any other.
+TEST(ListReader, UndecodableUnitsMarkTheirName) {
+  const std::string le = "\xFF\xFE";
+  const std::string fffd = "\xEF\xBF\xBD";
+  const std::pair<std::string, std::vector<std::pair<std::string, bool>>> cases[] = {
+      {utf16_list({u"x\xD83D.dat", u"b"}), {{"x" + fffd + ".dat", true}, {"b", false}}},
+      {utf16_list({u"\xDE00x", u"\xD83D\xDE00"}),
+       {{fffd + "x", true}, {"\xF0\x9F\x98\x80", false}}},
+      {utf16_list({u"x\uFFFD.dat"}), {{"x" + fffd + ".dat", false}}},
+      {"x" + fffd + ".dat\n", {{"x" + fffd + ".dat", false}}},
+      {le + "A\0\n\0B"s, {{"A", false}, {fffd, true}}},         // an odd last byte
+      {le + "A\0\n\0\x3D\xD8"s, {{"A", false}, {fffd, true}}},  // a pair cut by the end
+      {le + "A\0\x3D\xD8\n\0B\0"s, {{"A" + fffd, true}, {"B", false}}},
+  };
+  for (const auto& [bytes, names] : cases) {
+    FakeOs os;
+    os.stdin_bytes = bytes;
+    ListReader reader(os, 100);
+    std::vector<std::pair<std::string, bool>> got;
+    for (ListEntry entry; (entry = reader.next()).kind == ListEntry::Kind::name;) {
+      got.emplace_back(entry.text, entry.undecodable);
+    }
+    EXPECT_EQ(got, names) << ::testing::PrintToString(bytes);
+  }
+}
+
 TEST_F(Batch, OneLinePerNameThenTheSummary) {
   os.files = {{"FOUND.000/FILE0001.CHK", GIF},
               {"FOUND.000/FILE0002.CHK", TEXT},
@@ -136,6 +176,66 @@ TEST_F(Batch, NamesThatAreRefusedBeforeAnyRequest) {
                      }));
   EXPECT_EQ(os.count(Call::open_file), 0u);
   EXPECT_EQ(os.count(Call::read_stdin), 0u);  // the console is never read
+}
+
+// Under whole names a name that does not decode, or holds a C1 control
+// anywhere, is refused before any request and shown without the control; a
+// file really named with U+FFFD is still renamed when it is listed so.
+TEST_F(Batch, WholeNamesThatDoNotDecodeOrHoldAC1Control) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  os.files = {{"x" + fffd + ".dat", GIF}, {"y\xC2\x85.dat", GIF}, {"d\xC2\x9B/z.dat", GIF}};
+  const std::string list =
+      utf16_list({u"x\xD83D.dat", u"y\u0085.dat", u"d\u009B/z.dat", u"x\uFFFD.dat"});
+  EXPECT_EQ(run(" (+L+F)", list), STATUS_RUN_ERROR);
+  EXPECT_EQ(lines(), (std::vector<std::string>{
+                         std::string(BANNER_TEXT),
+                         "x" + fffd + ".dat: Run time error number: 004",
+                         "y?.dat: Run time error number: 004",
+                         "d?/z.dat: Run time error number: 004",
+                         "x" + fffd + ".dat changed to x" + fffd + ".gif",
+                         "Names: 4, renamed: 1, not recognised: 0, not changed: 0, run errors: 3",
+                     }));
+  EXPECT_EQ(os.count(Call::open_file), 1u);
+  EXPECT_EQ(os.files.at("y\xC2\x85.dat"), GIF);
+  EXPECT_EQ(os.files.at("d\xC2\x9B/z.dat"), GIF);
+  // Without whole names a name is 8.3 and such bytes are refused as ever.
+  EXPECT_EQ(run(" (+L)", list), STATUS_RUN_ERROR);
+  EXPECT_EQ(os.count(Call::rename), 1u);
+}
+
+TEST_F(Batch, WholeNamesWithAC1ControlInOneRun) {
+  os.files = {{"y\xC2\x85.dat", GIF}};
+  EXPECT_EQ(run(" (+F) y\xC2\x85.dat", ""), STATUS_RUN_ERROR);
+  EXPECT_EQ(os.stdout_bytes, std::string(BANNER_TEXT) + "\r\n\r\nRun time error number: 004");
+  EXPECT_EQ(os.count(Call::open_file), 0u);
+  // A byte that is not UTF-8 is a name's here, as the host has it.
+  os.files = {{"l\xE9.dat", GIF}};
+  os.stdout_bytes.clear();
+  EXPECT_EQ(run(" (+F) l\xE9.dat", ""), STATUS_RENAMED);
+  EXPECT_TRUE(os.files.contains("l\xE9.gif"));
+}
+
+// Where whole names are taken as Windows takes them, a name Windows would
+// open under another name (its component's last periods and blanks dropped)
+// or could not decode is refused before any request, its directory too.
+TEST_F(Batch, WholeNamesWindowsWouldChange) {
+  os.windows_names = true;
+  os.files = {{"a", GIF}, {"c.dat", GIF}, {"x.dat", GIF}, {"dir/x.dat", GIF}, {"ok.dat", GIF}};
+  const std::string list = "a.\nc.dat.\nx.dat \ndir./x.dat\ndir /x.dat\nl\xE9.dat\nok.dat\n";
+  EXPECT_EQ(run(" (+L+F)", list), STATUS_RUN_ERROR);
+  EXPECT_EQ(lines(), (std::vector<std::string>{
+                         std::string(BANNER_TEXT),
+                         "a.: Run time error number: 004",
+                         "c.dat.: Run time error number: 004",
+                         "x.dat : Run time error number: 004",
+                         "dir./x.dat: Run time error number: 004",
+                         "dir /x.dat: Run time error number: 004",
+                         "l\xE9.dat: Run time error number: 004",
+                         "ok.dat changed to ok.gif",
+                         "Names: 7, renamed: 1, not recognised: 0, not changed: 0, run errors: 6",
+                     }));
+  EXPECT_EQ(os.count(Call::open_file), 1u);
+  EXPECT_EQ(os.count(Call::rename), 1u);
 }
 
 TEST_F(Batch, NothingOfARunLeaksIntoTheNext) {
@@ -319,6 +419,30 @@ TEST_F(UndoRun, LastEntryFirstNeverReplacing) {
   EXPECT_EQ(os.files.at("SUB/B.DAT"), ZIP);
   EXPECT_EQ(os.files.at("C.DAT"), TEXT);
   EXPECT_EQ(os.files.at("C.GIF"), GIF);
+}
+
+// A log's line is undone only where the batch would have taken both names:
+// under whole names as Windows takes them, never one that ends in a period,
+// in its directory neither. A line that does not decode is no rename.
+TEST_F(UndoRun, WholeNamesWindowsWouldChange) {
+  os.windows_names = true;
+  os.files = {{"b..gif", GIF}, {"d./e.gif", GIF}, {"f.gif", GIF}, {"g.gif", GIF}};
+  const std::string log = std::string(BANNER_TEXT) +
+                          "\r\nb. changed to b..gif\r\nd./e.dat changed to d./e.gif\r\n"
+                          "f.dat changed to f.gif\r\n";
+  EXPECT_EQ(run(" (+U+F)", log), STATUS_RUN_ERROR);
+  EXPECT_EQ(lines(), (std::vector<std::string>{
+                         std::string(BANNER_TEXT),
+                         "f.gif changed to f.dat",
+                         "d./e.gif: Run time error number: 004",
+                         "b..gif: Run time error number: 004",
+                         "Names: 3, renamed: 1, not recognised: 0, not changed: 0, run errors: 2",
+                     }));
+  EXPECT_EQ(os.count(Call::rename), 1u);
+  os.stdout_bytes.clear();
+  EXPECT_EQ(run(" (+U+F)", utf16_list({u"g\xD83D.dat changed to g.gif"})), STATUS_RUN_ERROR);
+  EXPECT_EQ(lines()[1], "No line of the log records a rename: nothing was changed");
+  EXPECT_TRUE(os.files.contains("g.gif"));
 }
 
 TEST_F(UndoRun, DryRunAndTheUndoOfTheUndo) {

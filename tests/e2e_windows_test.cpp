@@ -24,43 +24,6 @@ namespace {
 using namespace queltrix::end_to_end;
 using namespace std::string_view_literals;
 
-// The launcher words in front of the program (Wine), and the program itself.
-std::vector<std::string> launcher_words() {
-  std::vector<std::string> words = program_command();
-  words.pop_back();
-  return words;
-}
-
-std::string windows_path(const fs::path& path) {
-  std::string text = "Z:" + fs::absolute(path).string();  // Wine's drive Z is the root
-  std::replace(text.begin(), text.end(), '/', '\\');
-  return text;
-}
-
-std::string helper_program(const std::string& name) {
-  return windows_path(fs::path(QUELTRIX_WINDOWS_HELPERS) / (name + ".exe"));
-}
-
-// Starts the program with exactly this command line, which Wine cannot build
-// from words: it quotes a word with a blank and joins words with one blank.
-std::vector<std::string> exact_command_line(const std::u16string& line,
-                                            const std::string& directory = {}) {
-  std::vector<std::string> words = launcher_words();
-  words.push_back(helper_program("launch"));
-  words.push_back(windows_path(program_command().back()));
-  std::string hex;
-  for (const char16_t unit : line) {
-    char digits[5];
-    std::snprintf(digits, sizeof digits, "%04X", static_cast<unsigned>(unit));
-    hex += digits;
-  }
-  words.push_back(hex);
-  if (!directory.empty()) {
-    words.push_back(directory);
-  }
-  return words;
-}
-
 TEST_F(EndToEnd, WindowsNamesHaveNoCase) {
   ONLY_ON_WINDOWS("case-free names");
   write_file("foo.dat", GIF);

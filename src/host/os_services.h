@@ -129,6 +129,10 @@ class OsServices {
   virtual std::optional<FileIdentity> directory_identity() = 0;
   // A name as the host compares names: two names with one key name one entry.
   virtual std::string name_key(std::string_view own_name) = 0;
+  // Whether a whole name reaches the file it names, unchanged: POSIX takes
+  // every one; Windows cannot decode bytes that are not UTF-8 and drops the
+  // periods and blanks a component ends in.
+  virtual bool takes_whole_name(std::string_view name) = 0;
 
   // Standard error is only for a person at a terminal: the progress of a
   // batch, the usage text, the prompt of a list typed in.

@@ -288,6 +288,11 @@ std::string PosixServices::name_key(std::string_view own_name) {
   return std::string(own_name);
 }
 
+// Every byte but "/" and NUL is a name's, and a name is used as it is.
+bool PosixServices::takes_whole_name(std::string_view) {
+  return true;
+}
+
 // Both are the same open file, or the same file opened twice; a terminal
 // both read and written is not a file that grows.
 bool PosixServices::list_is_standard_output() {

@@ -16,9 +16,58 @@ bool is_blank(char16_t unit) {
   return unit == u' ' || unit == u'\t';
 }
 
-std::string_view last_component(std::string_view path) {
-  const auto separator = path.find_last_of("\\/:");
-  return separator == std::string_view::npos ? path : path.substr(separator + 1);
+bool is_path_separator(char16_t unit) {
+  return unit == u'\\' || unit == u'/';
+}
+
+// "\\.\" and "\\?\" hand the rest to the devices' namespace, and so does
+// "\??\" itself; only a share ("\\?\UNC\") is a path there.
+bool in_device_namespace(std::u16string_view path) {
+  if (path.size() < 4 || !is_path_separator(path[3])) {
+    return false;
+  }
+  const bool win32_device = is_path_separator(path[0]) && is_path_separator(path[1]) &&
+                            (path[2] == u'.' || path[2] == u'?');
+  const bool nt_prefix = is_path_separator(path[0]) && path[1] == u'?' && path[2] == u'?';
+  if (!win32_device && !nt_prefix) {
+    return false;
+  }
+  const std::u16string_view rest = path.substr(4);
+  const bool share = rest.size() >= 4 && (rest[0] | 0x20) == u'u' && (rest[1] | 0x20) == u'n' &&
+                     (rest[2] | 0x20) == u'c' && is_path_separator(rest[3]);
+  return !share;
+}
+
+// A part of a last component names a device: ASCII letters in any case, and
+// the superscript digits, which Windows counts as digits there.
+bool is_device_part(std::u16string_view part) {
+  std::string ascii;
+  for (char16_t unit : part) {
+    if (unit == u'\u00B9') {
+      unit = u'1';
+    } else if (unit == u'\u00B2') {
+      unit = u'2';
+    } else if (unit == u'\u00B3') {
+      unit = u'3';
+    }
+    if (unit > 0x7F) {
+      return false;
+    }
+    ascii += static_cast<char>(unit);
+  }
+  static constexpr std::array<std::string_view, 6> NAMED = {"CON", "PRN",    "AUX",
+                                                            "NUL", "CONIN$", "CONOUT$"};
+  if (std::any_of(NAMED.begin(), NAMED.end(),
+                  [&](std::string_view n) { return same_letters(n, ascii); })) {
+    return true;
+  }
+  return ascii.size() == 4 &&
+         (starts_with_letters(ascii, "COM") || starts_with_letters(ascii, "LPT")) &&
+         is_digit(ascii[3]);
+}
+
+bool ends_a_component_as_windows_drops(char c) {
+  return c == '.' || c == ' ';
 }
 
 }  // namespace
@@ -86,13 +135,10 @@ std::string utf8_of(std::u16string_view wide) {
   std::string out;
   for (std::size_t i = 0; i < wide.size(); ++i) {
     char32_t code = wide[i];
-    if (code >= 0xD800 && code <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
-        wide[i + 1] <= 0xDFFF) {
-      code = 0x10000 + ((code - 0xD800) << 10) + (wide[++i] - 0xDC00);
-    } else if (code >= 0xD800 && code <= 0xDFFF) {
-      code = 0xFFFD;
+    if (is_high_surrogate(code) && i + 1 < wide.size() && is_low_surrogate(wide[i + 1])) {
+      code = code_point_of(code, wide[++i]);
     }
-    append_utf8(out, code);
+    append_utf8(out, code);  // a lone surrogate in its three-byte form
   }
   return out;
 }
@@ -231,18 +277,72 @@ std::string command_text_from(std::u16string_view text, OemByte oem_byte) {
   return bytes;
 }
 
-bool names_windows_device(std::string_view path) {
-  std::string_view base = last_component(path);
-  base = base.substr(0, base.find('.'));
-  static constexpr std::array<std::string_view, 6> NAMED = {"CON", "PRN",    "AUX",
-                                                            "NUL", "CONIN$", "CONOUT$"};
-  if (std::any_of(NAMED.begin(), NAMED.end(),
-                  [&](std::string_view n) { return same_letters(n, base); })) {
+bool is_utf8(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    const std::size_t length = lead < 0x80       ? 1
+                               : lead >> 5 == 6  ? 2
+                               : lead >> 4 == 14 ? 3
+                               : lead >> 3 == 30 ? 4
+                                                 : 0;
+    if (length == 0 || i + length > bytes.size()) {
+      return false;
+    }
+    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(bytes[i + k]);
+      if ((next & 0xC0) != 0x80) {
+        return false;
+      }
+      code = code << 6 | (next & 0x3F);
+    }
+    static constexpr std::array<char32_t, 5> SMALLEST = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < SMALLEST[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+      return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+bool windows_takes_whole_name(std::string_view name) {
+  if (!is_utf8(name)) {
+    return false;
+  }
+  for (std::size_t start = 0; start <= name.size();) {
+    const auto end = std::min(name.find_first_of("\\/", start), name.size());
+    const std::string_view component = name.substr(start, end - start);
+    if (!component.empty() && component != "." && component != ".." &&
+        ends_a_component_as_windows_drops(component.back())) {
+      return false;
+    }
+    start = end + 1;
+  }
+  return true;
+}
+
+bool names_windows_device(std::u16string_view path) {
+  if (in_device_namespace(path)) {
     return true;
   }
-  return base.size() == 4 &&
-         (same_letters(base.substr(0, 3), "COM") || same_letters(base.substr(0, 3), "LPT")) &&
-         base[3] >= '0' && base[3] <= '9';
+  const auto separator = std::find_if(path.rbegin(), path.rend(), is_path_separator);
+  std::u16string_view last = path.substr(static_cast<std::size_t>(path.rend() - separator));
+  // Each part between colons, up to its first period, without the blanks
+  // before that period: "COM1 .DAT" is COM1, and so is "COM1 ".
+  for (;;) {
+    const auto colon = last.find(u':');
+    std::u16string_view part = last.substr(0, std::min(last.find(u'.'), colon));
+    while (!part.empty() && part.back() == u' ') {
+      part.remove_suffix(1);
+    }
+    if (is_device_part(part)) {
+      return true;
+    }
+    if (colon == std::u16string_view::npos) {
+      return false;
+    }
+    last.remove_prefix(colon + 1);
+  }
 }
 
 std::string_view unquoted_path(std::string_view typed) {

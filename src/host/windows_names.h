@@ -27,9 +27,24 @@ std::vector<std::u16string> split_command_line(std::u16string_view text);
 // Whether a word's last component holds * or ?, which Windows tools expand.
 bool has_wildcards(std::u16string_view word);
 
-// UTF-16 to UTF-8 and back; a lone surrogate becomes U+FFFD.
+// UTF-16 to UTF-8 and back. A lone surrogate keeps its three-byte form,
+// which is not UTF-8 (so the name rules refuse it) and comes back as the same
+// unit: nothing is turned into U+FFFD and used as a name.
 std::string utf8_of(std::u16string_view wide);
 std::u16string utf16_of(std::string_view utf8);
+
+// Whether bytes are UTF-8 as Windows names need it: no overlong form, no
+// surrogate, nothing past U+10FFFF.
+bool is_utf8(std::string_view bytes);
+
+// Whether Windows opens a whole name (UTF-8) as the file it names. Windows
+// holds names in UTF-16, so bytes that are not UTF-8 name no file; and it
+// drops the periods and blanks at the end of a component before it looks, so
+// "a." would open the file "a" and the new name would be built from a name the
+// file does not have. Such names are refused rather than passed in the "\\?\"
+// form, which Windows does not change: in that form every path would mean
+// something else, and Windows tools could not handle those files either.
+bool windows_takes_whole_name(std::string_view name);
 
 // The byte a UTF-16 unit outside 0x01-0x7F stands for: its exact byte of the
 // console's code page, or 0xFF where there is none. Never below 0x80.
@@ -59,10 +74,15 @@ class ConsoleText {
 // byte of 80-FF, the whole line.
 std::string command_text_from(std::u16string_view text, OemByte oem_byte);
 
-// Whether the last component of a path is a name Windows opens as a device
-// whatever its extension or directory: CON, PRN, AUX, NUL, COM0-COM9,
-// LPT0-LPT9, CONIN$, CONOUT$.
-bool names_windows_device(std::string_view path);
+// Whether Windows would open a path (as handed to it) as a device, decided
+// the way Windows decides it, whatever the extension or directory: in the
+// last component, the part before the first period, with the blanks before
+// that period dropped, is CON, PRN, AUX, NUL, COM or LPT with a digit 0-9 or
+// a superscript 1, 2 or 3, CONIN$ or CONOUT$, letters in any case. A colon
+// also ends that part and starts one, each checked ("NUL:.TXT", "C:CON"). Any
+// path under "\\.\", "\\?\" or "\??\" but a share's is in the devices'
+// own namespace ("\\.\PhysicalDrive0") and counts as a device too.
+bool names_windows_device(std::u16string_view path);
 
 // The path of a batch's list as typed: one pair of quotes around it, which no
 // Windows name can hold, is dropped.

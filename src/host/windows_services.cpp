@@ -75,6 +75,12 @@ Handle wrapped(HANDLE handle) {
   return Handle{reinterpret_cast<std::intptr_t>(handle)};
 }
 
+// Windows decides a device on the wide name it is handed: so is it decided
+// here.
+bool opens_a_device(const std::wstring& wide) {
+  return names_windows_device({reinterpret_cast<const char16_t*>(wide.data()), wide.size()});
+}
+
 // Names reach this side as bytes; those of paths are ASCII by the name rules.
 std::wstring widened(std::string_view bytes) {
   std::wstring wide;
@@ -323,13 +329,12 @@ std::size_t WindowsServices::write_stdout(const char* bytes, std::size_t count) 
 
 std::uint16_t WindowsServices::open_list(std::string_view typed) {
   // A device's open can act, and a serial line's read never ends.
-  const std::string_view path = unquoted_path(typed);
-  if (names_windows_device(path)) {
+  const std::wstring path = path_of(unquoted_path(typed));
+  if (opens_a_device(path)) {
     return OS_ACCESS_DENIED;
   }
-  const HANDLE file =
-      ::CreateFileW(path_of(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, 0, nullptr);
+  const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     return windows_open_error(::GetLastError());
   }
@@ -468,6 +473,10 @@ std::string WindowsServices::name_key(std::string_view own_name) {
   return key;
 }
 
+bool WindowsServices::takes_whole_name(std::string_view name) {
+  return windows_takes_whole_name(name);
+}
+
 bool WindowsServices::stderr_is_terminal() {
   return is_console(::GetStdHandle(STD_ERROR_HANDLE));
 }
@@ -523,9 +532,15 @@ OpenAnswer WindowsServices::open_file(const OpenName& name) {
   if (name.as_it_stands && reaches_a_stream(name.typed_form)) {
     return open_refused(OS_ACCESS_DENIED);
   }
+  // Read-only, deny-write: a file another program holds open for writing is
+  // a sharing violation. Others may still rename the file while it is read
+  // here (its handle stays good), so that of two runs on one file at the
+  // same moment one renames it, instead of each refusing the other.
+  const std::wstring opened =
+      whole_names_ ? path_of(name.typed_form) : widened(windows_open_text(name));
   if (!name.as_it_stands) {
-    // NUL.TXT, COM1.DAT, DIR\CON: Windows would open the device.
-    if (names_windows_device(name.typed_form)) {
+    // NUL.TXT, COM1 .DAT, DIR\CON: Windows would open the device.
+    if (opens_a_device(opened)) {
       return open_refused(OS_ACCESS_DENIED);
     }
     // "AB:S.DAT" would open stream S.DAT of file AB: not the file it names.
@@ -537,12 +552,6 @@ OpenAnswer WindowsServices::open_file(const OpenName& name) {
       return open_refused(OS_PATH_NOT_FOUND);
     }
   }
-  // Read-only, deny-write: a file another program holds open for writing is
-  // a sharing violation. Others may still rename the file while it is read
-  // here (its handle stays good), so that of two runs on one file at the
-  // same moment one renames it, instead of each refusing the other.
-  const std::wstring opened =
-      whole_names_ ? path_of(name.typed_form) : widened(windows_open_text(name));
   const HANDLE file =
       ::CreateFileW(opened.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -622,11 +631,12 @@ bool WindowsServices::close(Handle handle) {
 }
 
 std::optional<FileIdentity> WindowsServices::identity_of(std::string_view written) {
-  if (written.empty() || names_windows_device(written) || written_drive_missing(written)) {
+  const std::wstring wide = path_of(written);
+  if (written.empty() || opens_a_device(wide) || written_drive_missing(written)) {
     return std::nullopt;
   }
   // Only attributes asked for: this only looks at which file the name reaches.
-  const HANDLE file = ::CreateFileW(path_of(written).c_str(), FILE_READ_ATTRIBUTES,
+  const HANDLE file = ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
@@ -641,13 +651,14 @@ std::optional<FileIdentity> WindowsServices::identity_of(std::string_view writte
 }
 
 bool WindowsServices::name_taken(std::string_view written) {
-  if (written.empty() || names_windows_device(written)) {
+  const std::wstring wide = path_of(written);
+  if (written.empty() || opens_a_device(wide)) {
     return true;
   }
   if (written_drive_missing(written)) {
     return false;
   }
-  if (::GetFileAttributesW(path_of(written).c_str()) != INVALID_FILE_ATTRIBUTES) {
+  if (::GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES) {
     return true;
   }
   const DWORD error = ::GetLastError();
@@ -710,10 +721,10 @@ bool rename_handle_to(HANDLE file, const std::wstring& target) {
 // the rename.
 bool WindowsServices::rename(std::string_view current, std::string_view next,
                              const std::optional<FileIdentity>& file_read) {
-  if (current.empty() || next.empty() || names_windows_device(current) || name_taken(next)) {
+  const std::wstring wide_current = path_of(current);
+  if (current.empty() || next.empty() || opens_a_device(wide_current) || name_taken(next)) {
     return false;
   }
-  const std::wstring wide_current = path_of(current);
   const HANDLE file = open_rename_handle(wide_current);
   if (file == INVALID_HANDLE_VALUE) {
     return false;

@@ -31,6 +31,7 @@ class WindowsServices final : public OsServices {
   std::size_t path_limit() override;
   std::optional<FileIdentity> directory_identity() override;
   std::string name_key(std::string_view own_name) override;
+  bool takes_whole_name(std::string_view name) override;
   bool stderr_is_terminal() override;
   std::size_t stderr_width() override;
   bool stdout_on_stderr_terminal() override;

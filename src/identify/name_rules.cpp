@@ -150,9 +150,13 @@ std::string_view last_component(std::string_view name, std::string_view separato
   return separator == std::string_view::npos ? name : name.substr(separator + 1);
 }
 
+bool whole_name_reaches_the_host(std::string_view name, OsServices& os) {
+  return !has_whole_name_control(name) && os.takes_whole_name(name);
+}
+
 Resolution resolve_whole_name(std::string_view name, OsServices& os) {
   const std::string_view own = last_component(name, os.name_separators());
-  if (has_control_character(name) || own.empty() || own == "." || own == "..") {
+  if (!whole_name_reaches_the_host(name, os) || own.empty() || own == "." || own == "..") {
     return refused();
   }
   Resolution result;

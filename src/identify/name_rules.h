@@ -36,6 +36,10 @@ Resolution RESOLVE_NAME(std::string_view name, OsServices& os);
 // character, nor one whose last component is empty, "." or "..".
 Resolution resolve_whole_name(std::string_view name, OsServices& os);
 
+// Whether any part of a whole name may reach the host: it holds no control
+// character (C1 ones included), and the host opens it as the file it names.
+bool whole_name_reaches_the_host(std::string_view name, OsServices& os);
+
 // The last component of a name, after its last separator.
 std::string_view last_component(std::string_view name, std::string_view separators);
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "identify/name_rules.h"
 #include "rename/rename_file.h"
 #include "rename/target_name.h"
 #include "run/console.h"
@@ -144,8 +145,9 @@ std::string outcome_line(BatchState& batch, const Run& run, const Decided& decid
 std::optional<std::uint8_t> refusal_of(BatchState& batch, const ListEntry& entry,
                                        const ListedName& listed) {
   const bool whole = batch.program.whole.on;
-  if (entry.too_long || has_control_character(entry.text) ||
-      (!whole && !reaches_the_run_whole(listed.own_name))) {
+  if (entry.too_long || entry.undecodable || has_control_character(entry.text) ||
+      (whole ? !whole_name_reaches_the_host(entry.text, batch.os)
+             : !reaches_the_run_whole(listed.own_name))) {
     return ERROR_BAD_NAME;
   }
   if (const std::uint16_t error = batch.directory.enter(listed.directory); error != OS_OK) {
@@ -164,7 +166,7 @@ bool write_run_error(BatchState& batch, std::string_view shown, std::uint8_t num
 // held. Returns false when the batch must stop: the log failed, an interrupt
 // came, or memory ran out.
 bool take_name(BatchState& batch, const ListEntry& entry) {
-  const std::string shown = shown_name(entry.text);
+  const std::string shown = shown_name(entry.text, batch.program.whole.on);
   const ListedName listed = split_listed_name(entry.text, batch.os.name_separators());
   if (const auto refused = refusal_of(batch, entry, listed)) {
     return write_run_error(batch, shown, *refused);
@@ -205,8 +207,9 @@ bool take_name(BatchState& batch, const ListEntry& entry) {
     return false;
   }
   ++batch.tally.names;
+  const bool whole = batch.program.whole.on;
   const std::string shown_new =
-      std::string(shown_name(listed.directory)) + shown_name(new_name(run));
+      shown_name(listed.directory, whole) + shown_name(new_name(run), whole);
   const Decided decided = outcome_of(batch, run, run_outcome, directory, listed.own_name);
   count(batch.tally, decided.outcome);
   bool written =

@@ -61,9 +61,17 @@ bool open_the_list(Run& program) {
   return true;
 }
 
-std::string shown_name(std::string_view name) {
-  std::string shown(name);
-  std::replace_if(shown.begin(), shown.end(), is_control_character, '?');
+std::string shown_name(std::string_view name, bool whole) {
+  std::string shown;
+  shown.reserve(name.size());
+  for (std::size_t at = 0; at < name.size(); ++at) {
+    if (whole && is_c1_control_at(name, at)) {
+      shown += '?';
+      ++at;
+    } else {
+      shown += is_control_character(name[at]) ? '?' : name[at];
+    }
+  }
   return shown;
 }
 

@@ -53,8 +53,9 @@ bool open_the_list(Run& program);
 bool reaches_the_run_whole(std::string_view own_name);
 
 // A name as a line shows it: a control character would act on the terminal or
-// break the log's lines, so it is shown as "?".
-std::string shown_name(std::string_view name);
+// break the log's lines, so it is shown as "?"; under whole names a C1
+// control too, its two bytes as one "?".
+std::string shown_name(std::string_view name, bool whole);
 
 // "NAME: Run time error number: NNN", the number in three digits.
 std::string run_error_line(std::string_view shown, std::uint8_t number);

@@ -72,8 +72,23 @@ void ListReader::take_mark() {
   }
 }
 
-// Whole units of the raw bytes to UTF-8; an odd byte waits for the next read,
-// a lone surrogate becomes U+FFFD (which no name rule takes).
+// U+FFFD in place of UTF-16 that does not decode, its place noted: the name
+// that holds it is refused, while a U+FFFD the list itself holds is a name's.
+void ListReader::append_undecodable() {
+  undecodable_at_.push_back(decoded_.size());
+  decoded_ += REPLACEMENT;
+}
+
+// Whether the byte at begin_ starts a U+FFFD for UTF-16 that did not decode.
+bool ListReader::takes_undecodable() {
+  if (next_undecodable_ < undecodable_at_.size() && undecodable_at_[next_undecodable_] == begin_) {
+    ++next_undecodable_;
+    return true;
+  }
+  return false;
+}
+
+// Whole units of the raw bytes to UTF-8; an odd byte waits for the next read.
 void ListReader::decode_utf16() {
   const bool little = encoding_ == Encoding::utf16le;
   while (raw_end_ - raw_begin_ >= 2) {
@@ -88,12 +103,12 @@ void ListReader::decode_utf16() {
         append_utf8(decoded_, code_point_of(high, unit));
         continue;
       }
-      decoded_ += REPLACEMENT;
+      append_undecodable();
     }
     if (is_high_surrogate(unit)) {
       high_surrogate_ = unit;
     } else if (is_low_surrogate(unit)) {
-      decoded_ += REPLACEMENT;
+      append_undecodable();
     } else {
       append_utf8(decoded_, unit);
     }
@@ -106,6 +121,8 @@ bool ListReader::refill() {
   }
   decoded_.clear();
   begin_ = 0;
+  undecodable_at_.clear();
+  next_undecodable_ = 0;
   if (encoding_ == Encoding::undecided) {
     take_mark();
   }
@@ -124,7 +141,7 @@ bool ListReader::refill() {
     }
   }
   if (decoded_.empty() && at_end_ && (high_surrogate_ != 0 || raw_begin_ != raw_end_)) {
-    decoded_ = REPLACEMENT;  // a unit cut short by the list's end
+    append_undecodable();  // a unit cut short by the list's end
     high_surrogate_ = 0;
     raw_begin_ = raw_end_;
   }
@@ -151,6 +168,7 @@ ListEntry ListReader::next() {
       if (begin_ == decoded_.size() && !refill()) {
         break;
       }
+      entry.undecodable = takes_undecodable() || entry.undecodable;
       const char c = decoded_[begin_++];
       // In a NUL-ended list, LF and CR are bytes of a name like any other.
       if ((c == '\0' && separator_ == Separator::nul) ||

@@ -23,6 +23,9 @@ struct ListEntry {
   std::string_view text;
   bool too_long = false;       // cut to the reader's limit
   bool ended_in_full = false;  // ended at its separator, not at the list's end
+  // Held UTF-16 that does not decode (a lone surrogate, a unit cut short),
+  // shown as U+FFFD: no name of the host's, so none is looked for.
+  bool undecodable = false;
 };
 
 // Where a batch's names come from: a list, or the arguments themselves.
@@ -72,6 +75,8 @@ class ListReader final : public NameSource {
   bool read_raw();
   void take_mark();
   void decode_utf16();
+  void append_undecodable();
+  bool takes_undecodable();
 
   OsServices& os_;
   std::size_t limit_;
@@ -80,6 +85,10 @@ class ListReader final : public NameSource {
   std::size_t raw_end_ = 0;
   std::string decoded_;    // the bytes handed out, after the mark and decoding
   std::size_t begin_ = 0;  // next byte of decoded_
+  // Where in decoded_ each U+FFFD for UTF-16 that did not decode begins, and
+  // the next of them not yet taken.
+  std::vector<std::size_t> undecodable_at_;
+  std::size_t next_undecodable_ = 0;
   char16_t high_surrogate_ = 0;
   Encoding encoding_ = Encoding::undecided;
   Separator separator_ = Separator::undecided;

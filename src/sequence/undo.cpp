@@ -40,10 +40,13 @@ struct Undone {
 };
 
 // A name the batch would have taken: whole (no blank, within what the open
-// takes), and by the name rules a file's name, not a device's.
-bool batch_would_take(OsServices& os, std::string_view own_name, bool whole) {
+// takes), and by the name rules a file's name, not a device's. A whole name
+// reaches the host in every part, its directory too, as the batch checks it.
+bool batch_would_take(OsServices& os, std::string_view name, bool whole) {
+  const std::string_view own_name = split_listed_name(name, os.name_separators()).own_name;
   if (whole) {
-    return resolve_whole_name(own_name, os).kind == Resolution::Kind::open_name;
+    return whole_name_reaches_the_host(name, os) &&
+           resolve_whole_name(own_name, os).kind == Resolution::Kind::open_name;
   }
   return reaches_the_run_whole(own_name) &&
          RESOLVE_NAME(own_name, os).kind == Resolution::Kind::open_name;
@@ -162,8 +165,8 @@ Undone undo_rename(UndoState& undo, const LoggedRename& entry) {
       entry.batch_line ? *entry.batch_line : gives(back.own_name, next.own_name);
   const bool undoes_an_undo =
       !batch_line && (entry.batch_line.has_value() || gives(next.own_name, back.own_name));
-  if (!batch_would_take(undo.os, next.own_name, undo.whole) ||
-      !batch_would_take(undo.os, back.own_name, undo.whole) || (!batch_line && !undoes_an_undo)) {
+  if (!batch_would_take(undo.os, entry.new_name, undo.whole) ||
+      !batch_would_take(undo.os, entry.old_name, undo.whole) || (!batch_line && !undoes_an_undo)) {
     return {Undone::Kind::run_error, ERROR_BAD_NAME};
   }
   if (const std::uint16_t error = undo.directory.enter(next.directory); error != OS_OK) {
@@ -210,8 +213,8 @@ void count(Tally& tally, const Undone& undone) {
 }
 
 std::string undo_line(const UndoState& undo, const LoggedRename& entry, const Undone& undone) {
-  const std::string shown_new = shown_name(entry.new_name);
-  const std::string shown_old = shown_name(entry.old_name);
+  const std::string shown_new = shown_name(entry.new_name, undo.whole);
+  const std::string shown_old = shown_name(entry.old_name, undo.whole);
   const auto said = [&](std::string_view done, std::string_view dry) {
     return shown_new + std::string(undo.dry ? dry : done);
   };
@@ -252,7 +255,8 @@ LogRead read_the_log(Run& program, std::vector<LoggedRename>& entries, bool& hel
   ListEntry line;
   try {
     while ((line = reader.next()).kind == ListEntry::Kind::name) {
-      if (line.ended_in_full && !line.too_long) {
+      // A line that does not decode names no file the batch renamed.
+      if (line.ended_in_full && !line.too_long && !line.undecodable) {
         if (auto entry = logged_rename(line.text, test)) {
           entries.push_back(std::move(*entry));
         }

@@ -61,16 +61,121 @@ TEST(WindowsCommandLine, TheWholeLineArrives) {
   EXPECT_EQ(text_of(line), " " + std::string(200, 'A'));
 }
 
-TEST(WindowsDeviceNames, LastComponentsWindowsOpensAsDevices) {
-  for (const std::string name :
-       {"NUL.TXT", "con.dat", "COM1.TXT", "com9", "LPT1.X", "lpt0", "AUX.", "PRN.DOC", "DIR\\CON",
-        "A/B/nul.x", "C:CON.X", "CONIN$", "conout$.x", "C:\\TMP\\COM3.DAT"}) {
-    EXPECT_TRUE(names_windows_device(name)) << name;
+// Names as Windows decides them, as handed to it: the last component's part
+// before its first period, the blanks before that period dropped.
+TEST(WindowsDeviceNames, DecidedAsWindowsDecidesThem) {
+  const std::pair<std::u16string, bool> cases[] = {
+      {u"NUL.TXT", true},
+      {u"con.dat", true},
+      {u"COM1.TXT", true},
+      {u"com9", true},
+      {u"LPT1.X", true},
+      {u"lpt0", true},
+      {u"AUX.", true},
+      {u"PRN.DOC", true},
+      {u"nul.tar.gz", true},
+      {u"DIR\\CON", true},
+      {u"A/B/nul.x", true},
+      {u"C:CON.X", true},
+      {u"C:\\TMP\\COM3.DAT", true},
+      {u"CONIN$", true},
+      {u"conout$.x", true},
+      // Trailing blanks and periods are dropped, and blanks before the period.
+      {u"COM1 ", true},
+      {u"COM1 .dat", true},
+      {u"nul .txt", true},
+      {u"CON  .  ", true},
+      {u"AUX. .", true},
+      {u"SUB\\PRN . x", true},
+      {u"lpt2...", true},
+      // Superscript digits count as digits.
+      {u"COM\u00B9", true},
+      {u"com\u00B2.txt", true},
+      {u"LPT\u00B3 .x", true},
+      {u"lpt\u00B9", true},
+      // A colon ends the part and starts another.
+      {u"NUL:", true},
+      {u"NUL:.txt", true},
+      {u"AB:NUL", true},
+      // The devices' own namespace.
+      {u"\\\\.\\PhysicalDrive0", true},
+      {u"\\\\.\\C:\\X.DAT", true},
+      {u"//./pipe/x", true},
+      {u"\\\\?\\GLOBALROOT\\Device\\Null", true},
+      {u"\\??\\C:\\X.DAT", true},
+      // Files.
+      {u"CONFIG.SYS", false},
+      {u"COM10", false},
+      {u"COM", false},
+      {u"LPT", false},
+      {u"NULL.TXT", false},
+      {u"CON\\FILE.DAT", false},
+      {u"XCOM1.TXT", false},
+      {u"PRNX", false},
+      {u"C:", false},
+      {u"FILE0001.CHK", false},
+      {u" NUL", false},
+      {u"a.nul", false},
+      {u"CON\\", false},
+      {u"CO N", false},
+      {u"COM\u2074", false},
+      {u"COM\uFF11", false},
+      {u"\uFF23ON", false},
+      {u"CON\tX", false},
+      {u"\\\\?\\UNC\\HOST\\SHARE\\X.DAT", false},
+      {u"\\\\HOST\\SHARE\\X.DAT", false},
+  };
+  for (const auto& [name, device] : cases) {
+    EXPECT_EQ(names_windows_device(name), device) << utf8_of(name);
   }
-  for (const std::string name : {"CONFIG.SYS", "COM10", "COM", "LPT", "NULL.TXT", "CON\\FILE.DAT",
-                                 "XCOM1.TXT", "PRNX", "C:", "FILE0001.CHK"}) {
-    EXPECT_FALSE(names_windows_device(name)) << name;
+}
+
+// Windows drops the periods and blanks a component ends in, and holds names
+// in UTF-16: such whole names are refused, every other one is taken.
+TEST(WindowsWholeNames, NamesWindowsWouldChangeOrCannotDecode) {
+  const std::pair<std::string, bool> cases[] = {
+      {"a.", false},
+      {"c.dat.", false},
+      {"x.dat ", false},
+      {"x ", false},
+      {"...", false},
+      {"dir.\\x.dat", false},
+      {"dir /x.dat", false},
+      {"C:\\dir. \\x.dat", false},
+      {"COM1 ", false},
+      {"x\xE9.dat", false},              // Latin-1, not UTF-8
+      {"x\xED\xA0\x80.dat", false},      // a lone surrogate's three bytes
+      {"x\xC0\xAE.dat", false},          // an overlong period
+      {"x\xF4\x90\x80\x80.dat", false},  // past U+10FFFF
+      {"x\xE2\x82.dat", false},          // cut short
+      {"a.b", true},
+      {".\\a", true},
+      {"..\\a", true},
+      {"dir\\", true},
+      {"C:\\d\\x", true},
+      {" lead", true},
+      {"\xC3\xA9t\xC3\xA9 2024.bin", true},
+      {"\xF0\x9F\x98\x80.dat", true},
+      {"COM1 .dat", true},  // a device, which the open refuses
+  };
+  for (const auto& [name, taken] : cases) {
+    EXPECT_EQ(windows_takes_whole_name(name), taken) << name;
   }
+}
+
+TEST(WindowsWholeNames, LoneSurrogatesKeepTheirUnitsAndAreNoUtf8) {
+  const std::u16string lone_high = u"x\xD83D.dat";
+  const std::u16string lone_low = u"x\xDE00.dat";
+  for (const std::u16string& wide : {lone_high, lone_low}) {
+    const std::string bytes = utf8_of(wide);
+    EXPECT_EQ(bytes.find("\xEF\xBF\xBD"), std::string::npos) << "no U+FFFD";
+    EXPECT_FALSE(is_utf8(bytes));
+    EXPECT_FALSE(windows_takes_whole_name(bytes));
+    EXPECT_EQ(utf16_of(bytes), wide) << "the same unit comes back";
+  }
+  const std::u16string pair = u"x\xD83D\xDE00.dat";
+  EXPECT_EQ(utf8_of(pair), "x\xF0\x9F\x98\x80.dat");
+  EXPECT_TRUE(is_utf8(utf8_of(pair)));
 }
 
 TEST(WindowsOpenText, RelativeUnlessADriveWasWritten) {

@@ -35,6 +35,40 @@ bool windows_host() {
   return std::string_view(QUELTRIX_TEST_HOST) == "windows";
 }
 
+std::vector<std::string> launcher_words() {
+  std::vector<std::string> words = program_command();
+  words.pop_back();
+  return words;
+}
+
+std::string windows_path(const fs::path& path) {
+  std::string text = "Z:" + fs::absolute(path).string();  // Wine's drive Z is the root
+  std::replace(text.begin(), text.end(), '/', '\\');
+  return text;
+}
+
+std::string helper_program(const std::string& name) {
+  return windows_path(fs::path(QUELTRIX_WINDOWS_HELPERS) / (name + ".exe"));
+}
+
+std::vector<std::string> exact_command_line(const std::u16string& line,
+                                            const std::string& directory) {
+  std::vector<std::string> words = launcher_words();
+  words.push_back(helper_program("launch"));
+  words.push_back(windows_path(program_command().back()));
+  std::string hex;
+  for (const char16_t unit : line) {
+    char digits[5];
+    std::snprintf(digits, sizeof digits, "%04X", static_cast<unsigned>(unit));
+    hex += digits;
+  }
+  words.push_back(hex);
+  if (!directory.empty()) {
+    words.push_back(directory);
+  }
+  return words;
+}
+
 std::string error_line(const std::string& digits) {
   return BANNER + "\r\nRun time error number: " + digits;
 }

@@ -46,6 +46,17 @@ bool windows_host();
     GTEST_SKIP() << "Windows only: " << (reason); \
   }
 
+// Windows under Wine: the launcher words in front of the program, a path as
+// Windows names it, a helper program of the Windows tests, and the words that
+// start the program with exactly this command line (which Wine cannot build
+// from words: it quotes a word with a blank and joins words with one blank),
+// in the given directory if any.
+std::vector<std::string> launcher_words();
+std::string windows_path(const fs::path& path);
+std::string helper_program(const std::string& name);
+std::vector<std::string> exact_command_line(const std::u16string& line,
+                                            const std::string& directory = {});
+
 std::string error_line(const std::string& digits);
 std::string report_line(const std::string& text);
 

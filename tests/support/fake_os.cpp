@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/posix_names.h"
+#include "host/windows_names.h"
 #include "sequence/program.h"
 
 namespace queltrix::testing {
@@ -193,6 +194,10 @@ std::string_view FakeOs::end_of_input_keys() {
 
 std::optional<FileIdentity> FakeOs::directory_identity() {
   return identity("directory:" + normal_path(directory_));
+}
+
+bool FakeOs::takes_whole_name(std::string_view name) {
+  return !windows_names || windows_takes_whole_name(name);
 }
 
 std::string FakeOs::name_key(std::string_view own_name) {

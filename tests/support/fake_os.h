@@ -86,6 +86,7 @@ class FakeOs final : public OsServices {
   bool list_terminal = false;    // the list is typed at a terminal
   bool list_is_stdout = false;   // the list is the file standard output writes to
   bool names_have_case = true;   // else names compare as Windows compares them
+  bool windows_names = false;    // whole names are taken only as Windows takes them
   bool rename_checks = false;    // the rename checks the file read itself, as on Windows
   std::optional<std::size_t> list_interrupted_at;  // the interrupt key ends the wait here
   std::uint64_t now_ms = 0;
@@ -122,6 +123,7 @@ class FakeOs final : public OsServices {
   std::size_t path_limit() override;
   std::optional<FileIdentity> directory_identity() override;
   std::string name_key(std::string_view own_name) override;
+  bool takes_whole_name(std::string_view name) override;
   bool stderr_is_terminal() override;
   std::size_t stderr_width() override;
   bool stdout_on_stderr_terminal() override;

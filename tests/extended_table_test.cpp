@@ -1,98 +1,35 @@
-// The option settings: the extended table (on real files made by real tools,
-// on documented bytes where Debian has no writer, and on near misses), the
-// why lines and size verdicts, and the dry run over the host double.
+// The extended table (X): on real files made by real tools, on documented
+// bytes where Debian has no writer, and on near misses; compound documents,
+// containers refined to what they hold, and the rows only whole names carry.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <set>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "identify/compound_document.h"
 #include "identify/verdict.h"
-#include "sequence/program.h"
-#include "sequence/run_effects.h"
-#include "support/fake_os.h"
+#include "support/sample_headers.h"
+#include "support/verdicts.h"
 
 namespace queltrix {
 namespace {
 
-using testing::Call;
-using testing::FakeOs;
+using testing::compound_document;
+using testing::dbase_header;
+using testing::Fixture;
+using testing::fixtures;
+using testing::InBlock;
+using testing::jar_first_member;
+using testing::ogg_page;
+using testing::pe_program;
+using testing::record_of;
+using testing::tar_first_header;
+using testing::utf16_low_first;
+using testing::verdict_for;
+using testing::verdict_in_block;
+using testing::zip_member;
 using namespace std::string_literals;
-
-const std::string BANNER_LINE = std::string(BANNER_TEXT) + "\r\n";
-
-std::string record_of(const std::string& start) {
-  return (start + std::string(80, '\0')).substr(0, 80);
-}
-
-// The verdict for a header of at least 80 bytes; "-" for a still image.
-std::string verdict_for(const std::string& content, bool extended = true) {
-  DataArea area;
-  prepare_data_area(area);
-  const std::string record = record_of(content);
-  std::copy(record.begin(), record.end(), area.HEADER.begin());
-  const Verdict verdict = identify_header(area, extended);
-  if (verdict.still_image) {
-    return "-";
-  }
-  EXPECT_EQ(std::string(as_text(area.NEW_EXT)).substr(0, verdict.extension.size()),
-            verdict.extension);
-  return std::string(verdict.extension);
-}
-
-// Identification as a run under X reaches it: on the first block, and for a
-// compound document on the directory sector the capture reads.
-struct InBlock {
-  DataArea area;
-  BeyondTheRecord beyond;
-  Verdict verdict;
-  explicit InBlock(const std::string& content) {
-    prepare_data_area(area);
-    const std::string record = record_of(content);
-    std::copy(record.begin(), record.end(), area.HEADER.begin());
-    const std::string block = content.substr(0, 4096);
-    beyond.first_block.assign(block.begin(), block.end());
-    if (const auto place = first_directory_sector(beyond.first_block, content.size())) {
-      const std::string sector = content.substr(place->offset, place->length);
-      beyond.directory_sector.assign(sector.begin(), sector.end());
-    }
-    verdict = identify_header(area, true, false, beyond);
-  }
-  std::string why() const { return why_line(verdict, evidence_of(area, beyond), true, true); }
-};
-
-std::string verdict_in_block(const std::string& content) {
-  const InBlock found(content);
-  return found.verdict.still_image ? "-" : std::string(found.verdict.extension);
-}
-
-std::string file_content(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-struct Fixture {
-  std::string file;
-  std::string extension;
-  std::string content;
-};
-
-std::vector<Fixture> fixtures() {
-  std::vector<Fixture> all;
-  std::ifstream manifest(QUELTRIX_FIXTURES "/MANIFEST");
-  for (std::string line; std::getline(manifest, line);) {
-    std::istringstream fields(line);
-    Fixture f;
-    std::getline(fields, f.file, '\t');
-    std::getline(fields, f.extension, '\t');
-    f.content = file_content(QUELTRIX_FIXTURES "/" + f.file);
-    all.push_back(f);
-  }
-  return all;
-}
 
 bool one_of_the_eight(const std::string& extension) {
   for (const char* e : {"ZIP", "GIF", "JPG", "EXE", "AVI", "BMP", "WAV", "MID"}) {
@@ -299,26 +236,6 @@ TEST(ExtendedTable, NeverChangesAVerdictOfTheEight) {
   EXPECT_EQ(verdict_for("RIFF\x10\x00\x00\x00WAVEfmt "s), "WAV");
 }
 
-// A ZIP's first local header with a stored member of this name and data.
-std::string zip_member(const std::string& name, const std::string& data, char method = 0) {
-  std::string h = "PK\x03\x04\x0A\x00\x00\x00"s + method + "\x00"s + std::string(20, '\0');
-  h[26] = static_cast<char>(name.size());
-  return h + name + data;
-}
-
-// The first member a jar tool writes: META-INF/ with its extra field FE CA.
-std::string jar_first_member() {
-  std::string h = zip_member("META-INF/", "\xFE\xCA\x00\x00"s);
-  h[28] = 4;  // the extra field's length
-  return h + "PK\x03\x04";
-}
-
-// An Ogg page whose first packet starts with these bytes.
-std::string ogg_page(const std::string& packet) {
-  return "OggS\0\x02"s + std::string(20, '\0') + "\x01"s + static_cast<char>(packet.size()) +
-         packet;
-}
-
 // The third round's rows, each beside its near misses.
 TEST(ExtendedTable, ThirdRoundRowsAndTheirNearMisses) {
   const std::string lnk = "\x4C\0\0\0\x01\x14\x02\0\0\0\0\0\xC0\0\0\0\0\0\0\x46"s;
@@ -496,15 +413,6 @@ TEST(ExtendedTable, TextFormatsAndTheirNearMisses) {
   }
 }
 
-// A dBASE table's header with one field, of this version.
-std::string dbase_header(char version) {
-  const unsigned size = version == '\x30' ? 296 + 32 : 32 + 32 + 1;
-  std::string h = std::string(1, version) + "\x7C\x05\x11\x02\0\0\0"s +
-                  static_cast<char>(size & 0xFF) + static_cast<char>(size >> 8) + "\x10\0"s +
-                  std::string(20, '\0');
-  return h + "NAME\0\0\0\0\0\0\0C"s + std::string(20, '\0');
-}
-
 TEST(ExtendedTable, BinaryRowsOfTheLastRoundAndTheirNearMisses) {
   const std::string pfm_start = "\0\x01\x40\x01\0\0"s + std::string(60, 'c');
   const std::pair<std::string, std::string> cases[] = {
@@ -540,41 +448,6 @@ TEST(ExtendedTable, BinaryRowsOfTheLastRoundAndTheirNearMisses) {
   for (const auto& [start, extension] : cases) {
     EXPECT_EQ(verdict_for(start), extension) << ::testing::PrintToString(start);
   }
-}
-
-// A tar's first header for a member of this name, its checksum as tar adds it.
-std::string tar_first_header(const std::string& name, const std::string& magic) {
-  std::string h = name + std::string(100 - name.size(), '\0') + "0000644\0"s + "0001750\0"s +
-                  "0001750\0"s + "00000000005\0"s + "14712345670\0"s + std::string(8, ' ') + "0" +
-                  std::string(100, '\0') + magic;
-  h.resize(512, '\0');
-  unsigned sum = 0;
-  for (const char c : h) {
-    sum += static_cast<unsigned char>(c);
-  }
-  char field[8];
-  std::snprintf(field, sizeof field, "%06o", sum);
-  h.replace(148, 7, std::string(field, 6) + '\0');
-  return h + "hello" + std::string(507, '\0');
-}
-
-// ASCII as UTF-16, low byte first.
-std::string utf16_low_first(const std::string& ascii) {
-  std::string units;
-  for (const char c : ascii) {
-    units += c;
-    units += '\0';
-  }
-  return units;
-}
-
-// A Windows program whose PE header at 128 has these flags.
-std::string pe_program(std::uint16_t flags) {
-  std::string h = "MZ\x90\0"s + std::string(56, '\0') + "\x80\0\0\0"s + std::string(64, '\0');
-  h += "PE\0\0\x4C\x01\x03\0"s + std::string(12, '\0') + "\xE0\0"s;
-  h += static_cast<char>(flags & 0xFF);
-  h += static_cast<char>(flags >> 8);
-  return h + std::string(200, '\0');
 }
 
 // Rows that read the first block are tried only where it was read; rows on
@@ -630,39 +503,6 @@ TEST(ExtendedTable, TheFirstBlockUnderX) {
     EXPECT_EQ(verdict_in_block(c.content), c.in_block) << ::testing::PrintToString(c.content);
     EXPECT_EQ(verdict_for(c.content), c.on_record) << ::testing::PrintToString(c.content);
   }
-}
-
-// ---- compound documents -------------------------------------------------------
-
-struct DirectoryEntry {
-  std::u16string name;
-  char type;  // 1 a storage, 2 a stream, 5 the root
-  std::string class_id = std::string(16, '\0');
-};
-
-// A compound document of 512-byte sectors whose first directory sector,
-// sector 0, holds the root entry and these entries.
-std::string compound_document(const std::string& root_class_id,
-                              const std::vector<DirectoryEntry>& entries) {
-  std::string header =
-      std::string(COMPOUND_SIGNATURE) + std::string(16, '\0') + "\x3E\0\x03\0\xFE\xFF\x09\0\x06\0"s;
-  header.resize(512, '\0');  // first directory sector 0 at 49-52
-  std::string sector;
-  std::vector<DirectoryEntry> all = {{u"Root Entry", 5, root_class_id}};
-  all.insert(all.end(), entries.begin(), entries.end());
-  for (const DirectoryEntry& entry : all) {
-    std::string bytes(128, '\0');
-    for (std::size_t i = 0; i < entry.name.size(); ++i) {
-      bytes[2 * i] = static_cast<char>(entry.name[i] & 0xFF);
-      bytes[2 * i + 1] = static_cast<char>(entry.name[i] >> 8);
-    }
-    bytes[64] = static_cast<char>(2 * (entry.name.size() + 1));
-    bytes[66] = entry.type;
-    bytes.replace(80, 16, entry.class_id);
-    sector += bytes;
-  }
-  sector.resize(512, '\0');
-  return header + sector;
 }
 
 TEST(CompoundDocument, TheDirectoryNamesTheApplication) {
@@ -808,372 +648,6 @@ TEST(ExtendedTable, RefinesAContainerToTheFormatItHolds) {
 TEST(ExtendedTable, MarkupPastTheRecordGetsNoVerdict) {
   EXPECT_EQ(verdict_for(std::string(78, ' ') + "<html>"), "");
   EXPECT_EQ(verdict_for("<!-- a long comment -->" + std::string(60, ' ') + "<html>"), "");
-}
-
-// ---- why lines and size verdicts --------------------------------------------
-
-std::string why_for(const std::string& content, bool extended, bool record_read = true) {
-  DataArea area;
-  prepare_data_area(area);
-  if (record_read) {
-    const std::string record = record_of(content);
-    std::copy(record.begin(), record.end(), area.HEADER.begin());
-  }
-  return why_line(identify_header(area, extended), area.HEADER, record_read, extended);
-}
-
-TEST(WhyLine, SaysWhichPositionsDecidedAndTheirBytes) {
-  EXPECT_EQ(why_for("GIF89a", false), "Why: GIF, bytes 1-3 hold 47 49 46");
-  EXPECT_EQ(why_for("\xFF\xD8\xFF\xE0\x00\x10JFIF"s, false),
-            "Why: JPG, bytes 7-10 hold 4A 46 49 46");
-  EXPECT_EQ(why_for("\x00\x00\x00\x18"
-                    "ftypM4A "s,
-                    true),
-            "Why: M4A, bytes 5-12 hold 66 74 79 70 4D 34 41 20");
-  EXPECT_EQ(why_for("\x0A\x05\x01\x08"s, true), "Why: PCX, bytes 1-4 hold 0A 05 01 08");
-  EXPECT_EQ(why_for("\xEF\xBB\xBF\n<html>"s, true), "Why: HTM, bytes 5-9 hold 3C 68 74 6D 6C");
-  EXPECT_EQ(why_for("\x00\x00\x00\x18"
-                    "ftypavif"s,
-                    true),
-            "Why: no verdict, a still image: bytes 5-12 hold 66 74 79 70 61 76 69 66");
-}
-
-TEST(WhyLine, ARefinedVerdictSaysTheContainerAndWhatToldTheFormat) {
-  EXPECT_EQ(why_for(zip_member("mimetype", "application/vnd.oasis.opendocument.text") + "PK", true),
-            "Why: ZIP, bytes 1-2 hold 50 4B; first member mimetype: OpenDocument text");
-  EXPECT_EQ(why_for(jar_first_member(), true),
-            "Why: ZIP, bytes 1-2 hold 50 4B; Java's manifest: a Java archive");
-  EXPECT_EQ(why_for("\xEF\xBB\xBF<?xml version=\"1.0\"?><svg>"s, true),
-            "Why: XML, bytes 1-8 hold EF BB BF 3C 3F ...; root element svg: an SVG drawing");
-}
-
-TEST(WhyLine, NoMatchShowsTheFirst12BytesOrThatTheFileIsEmpty) {
-  EXPECT_EQ(why_for("plain text, no signature", true),
-            "Why: no signature matches; bytes 1-12 hold 70 6C 61 69 6E 20 74 65 78 74 2C 20");
-  // Without the extended table the line points to it, in fewer bytes.
-  const std::string hinted = why_for("plain text, no signature", false);
-  EXPECT_EQ(hinted, "Why: no signature matches; bytes 1-3 hold 70 6C 61; (+X) tries " +
-                        std::to_string(extended_table_formats()) + " more formats");
-  EXPECT_LE(hinted.size(), LINE_WIDTH);
-  EXPECT_EQ(why_for("", false, false), "Why: no signature matches; the file is empty");
-}
-
-TEST(WhyLine, EveryLineFitsTheConsole) {
-  for (const Fixture& f : fixtures()) {
-    EXPECT_LE(why_for(f.content, true).size(), LINE_WIDTH) << f.file;
-    EXPECT_LE(InBlock(f.content).why().size(), LINE_WIDTH) << f.file;
-  }
-  const std::string asf = "\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C"s;
-  EXPECT_EQ(why_for(asf, true),
-            "Why: ASF, bytes 1-16 hold 30 26 B2 75 8E 66 CF 11 A6 D9 00 AA 00 62 CE 6C");
-  const std::string html = "\xEF\xBB\xBF" + std::string(60, '\n') + "<!DOCTYPE html>";
-  EXPECT_EQ(why_for(html, true),
-            "Why: HTM, bytes 64-77 hold 3C 21 44 4F 43 54 59 50 45 20 68 74 6D 6C");
-}
-
-// The size line as a run under X gives it, on the first block.
-std::optional<std::string> size_for(const std::string& content, std::uint64_t real) {
-  const InBlock found(content);
-  return size_line(found.verdict, evidence_of(found.area, found.beyond), real);
-}
-
-std::string le32(std::uint32_t v) {
-  return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-          static_cast<char>(v >> 24)};
-}
-
-std::string zip_header(std::uint16_t flags, std::uint32_t compressed, std::uint16_t name,
-                       std::uint16_t extra) {
-  std::string h = "PK\x03\x04\x14\x00"s;
-  h += {static_cast<char>(flags), static_cast<char>(flags >> 8)};
-  h += std::string(10, '\0');
-  h += le32(compressed) + le32(compressed);
-  h += {static_cast<char>(name), static_cast<char>(name >> 8), static_cast<char>(extra),
-        static_cast<char>(extra >> 8)};
-  return h;
-}
-
-TEST(SizeVerdict, DeclaredSizeAgainstTheRealOne) {
-  const std::string bmp = "BM" + le32(1000);
-  EXPECT_EQ(size_for(bmp, 1000), "Size: complete, 1000 bytes as the header declares");
-  EXPECT_EQ(size_for(bmp, 600), "Size: truncated, holds 600 of 1000 bytes");
-  EXPECT_EQ(size_for(bmp, 1010), "Size: 10 bytes past the declared end at 1000");
-  EXPECT_EQ(size_for("BM" + le32(0), 1010), "Size: the header declares no size");
-  const std::string wav = "RIFF" + le32(991) + "WAVEfmt ";
-  EXPECT_EQ(size_for(wav, 999), "Size: complete, 999 bytes as the header declares");
-  EXPECT_EQ(size_for(wav, 1000), "Size: complete, 1000 bytes as the header declares")
-      << "one pad byte after an odd size";
-  EXPECT_EQ(size_for(wav, 1001), "Size: 2 bytes past the declared end at 999");
-  EXPECT_EQ(size_for("RIFF" + le32(0xFFFFFFFF) + "WAVE", 5000),
-            "Size: the header declares no size");
-  EXPECT_EQ(size_for("FORM\x00\x00\x03\xE8"
-                     "AIFF"s,
-                     1008),
-            "Size: complete, 1008 bytes as the header declares");
-  EXPECT_EQ(size_for("RIFF" + le32(100) + "RMID", 50), "Size: truncated, holds 50 of 108 bytes");
-  EXPECT_EQ(size_for("RIFF" + le32(100) + "ACON", 108),
-            "Size: complete, 108 bytes as the header declares");
-  // One byte, N bytes.
-  EXPECT_EQ(size_for(bmp, 1001), "Size: 1 byte past the declared end at 1000");
-  EXPECT_EQ(size_for("BM" + le32(1), 1), "Size: complete, 1 byte as the header declares");
-  EXPECT_EQ(size_for(zip_header(0, 500, 8, 4), 1),
-            "Size: truncated, holds 1 byte, the first member ends at 542");
-  // The eight find AVI at 9 whatever stands at 1.
-  EXPECT_EQ(size_for("XXXX" + le32(100) + "AVI ", 50), "Size: the header declares no size");
-  // Past 4 GiB the full size counts.
-  EXPECT_EQ(size_for(bmp, (std::uint64_t{1} << 32) + 1000),
-            "Size: 4294967296 bytes past the declared end at 1000");
-  EXPECT_EQ(size_for("GIF89a", 1000), std::nullopt) << "GIF declares no size of its own";
-  // The last round's formats that declare their size.
-  const std::string eot =
-      le32(5000) + le32(4000) + "\x01\x00\x02\x00"s + std::string(22, '\0') + "\x4C\x50"s;
-  EXPECT_EQ(size_for(eot, 4096), "Size: truncated, holds 4096 of 5000 bytes");
-  const std::string certificate = "\x30\x82\x01\xF4\x30\x82\x01\x9A\xA0\x03\x02\x01\x02\x02"s;
-  EXPECT_EQ(size_for(certificate, 504), "Size: complete, 504 bytes as the header declares");
-  EXPECT_EQ(size_for(dbase_header('\x03'), 65 + 2 * 16 + 1),
-            "Size: complete, 98 bytes as the header declares")
-      << "an end mark after the records";
-  EXPECT_EQ(size_for(tar_first_header("notes.txt", "ustar  \0"s), 1024),
-            "Size: the first member is whole, it ends at 1024 of 1024 bytes");
-  EXPECT_EQ(size_for(tar_first_header("notes.txt", "ustar  \0"s), 700),
-            "Size: truncated, holds 700 bytes, the first member ends at 1024");
-  EXPECT_EQ(size_for("gimp xcf file\0\0\0\x01\x00"s, 1000), std::nullopt);
-}
-
-TEST(SizeVerdict, ZipFirstMember) {
-  EXPECT_EQ(size_for(zip_header(0, 500, 8, 4), 1000),
-            "Size: the first member is whole, it ends at 542 of 1000 bytes");
-  EXPECT_EQ(size_for(zip_header(0, 500, 8, 4), 300),
-            "Size: truncated, holds 300 bytes, the first member ends at 542");
-  EXPECT_EQ(size_for(zip_header(0x08, 0, 8, 0), 300), "Size: the header declares no size");
-  EXPECT_EQ(size_for(zip_header(0, 0xFFFFFFFF, 8, 20), 300), "Size: the header declares no size");
-  EXPECT_EQ(size_for("PK\x05\x06"s, 22), "Size: the header declares no size");
-}
-
-TEST(SizeVerdict, AnAviGoesOnPastItsFirstRiffChunk) {
-  // A file of more than 1 GiB: a RIFF/AVI chunk, then RIFF/AVIX chunks.
-  const std::string avi = "RIFF" + le32(1000) + "AVI LIST";
-  EXPECT_EQ(size_for(avi, 1008), "Size: complete, 1008 bytes as the header declares");
-  EXPECT_EQ(size_for(avi, 1032), "Size: the first chunk is whole, it ends at 1008 of 1032 bytes");
-  EXPECT_EQ(size_for(avi, 900), "Size: truncated, holds 900 of 1008 bytes");
-  EXPECT_EQ(size_for("RIFF" + le32(1001) + "AVI LIST", 1010),
-            "Size: complete, 1010 bytes as the header declares")
-      << "the pad byte after an odd size is the chunk's own";
-  // A WAV is one chunk: what follows it is past its end.
-  EXPECT_EQ(size_for("RIFF" + le32(1000) + "WAVEfmt ", 1032),
-            "Size: 24 bytes past the declared end at 1008");
-}
-
-TEST(SizeVerdict, EveryLineFitsTheConsoleWhateverTheSizes) {
-  const std::string headers[] = {
-      "BM" + le32(0xFFFFFFFF),
-      "BM" + le32(1),
-      "RIFF" + le32(0xFFFFFFFE) + "AVI LIST",
-      "RIFF" + le32(0xFFFFFFFD) + "WAVEfmt ",
-      "FORM" + "\xFF\xFF\xFF\xFE"s + "AIFF",
-      zip_header(0, 0xFFFFFFFE, 0xFFFF, 0xFFFF),
-      zip_header(0, 1, 0, 0),
-  };
-  const std::uint64_t top = ~std::uint64_t{0};
-  for (const std::string& header : headers) {
-    for (const std::uint64_t real : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{1} << 32,
-                                     std::uint64_t{9'000'000'000'000'000'000u}, top - 1, top}) {
-      const auto line = size_for(header, real);
-      ASSERT_TRUE(line);
-      EXPECT_LE(line->size(), 79u) << *line;
-    }
-  }
-  EXPECT_EQ(size_for(zip_header(0, 0xFFFFFFFE, 0xFFFF, 0xFFFF), 9'000'000'000'000'000'000u),
-            "Size: first member whole, ends at 4295098394 of 9000000000000000000 bytes");
-}
-
-TEST(SizeVerdict, RealFilesAreWholeAndTheirCutCopiesTruncated) {
-  for (const Fixture& f : fixtures()) {
-    static const std::set<std::string> declaring = {"BMP", "WAV", "AVI", "ZIP", "AIF", "TAR", "EMF",
-                                                    "ICC", "DJV", "CER", "PFX", "DBF", "PFM"};
-    if (!declaring.contains(f.extension)) {
-      continue;
-    }
-    const auto whole = size_for(f.content, f.content.size());
-    SCOPED_TRACE(f.file);
-    ASSERT_TRUE(whole) << f.file;
-    EXPECT_TRUE(whole->starts_with("Size: complete") ||
-                whole->starts_with("Size: the first member is whole"))
-        << f.file << ": " << *whole;
-    // A copy cut inside the first part; a part that ends within the record
-    // cannot be cut so and stay readable.
-    const std::size_t ends_at = whole->find("ends at ");
-    const std::uint64_t first_end =
-        ends_at == std::string::npos ? f.content.size() : std::stoull(whole->substr(ends_at + 8));
-    if (first_end <= 80) {
-      continue;
-    }
-    const auto cut = size_for(f.content, std::min<std::uint64_t>(100, first_end - 1));
-    EXPECT_TRUE(cut && cut->starts_with("Size: truncated")) << f.file;
-  }
-}
-
-// ---- the settings in a whole run --------------------------------------------
-
-TEST(RunEffects, LettersInAnyCombinationOrderAndGrouping) {
-  const std::pair<std::string, RunEffects> cases[] = {
-      {" x", {}},
-      {" (+N) x", {true, false, false}},
-      {" (+N+W+X) x", {true, true, true}},
-      {" (+N,+X) x", {true, false, true}},
-      {" (+N) (+X) x", {true, false, true}},
-      {" (+w)(+x) x", {false, true, true}},
-      {" (+N)(-N) x", {}},
-      {" (+N3) x", {true, false, false}},
-      {" (+D+S) x", {}},
-      {" (+L) x", {false, false, false, true, false}},
-      {" (+U+N) x", {true, false, false, false, true}},
-      {" (+l)(+u) x", {false, false, false, true, true}},
-      {" (+L)(-L) x", {}},
-  };
-  for (const auto& [command, expected] : cases) {
-    CommandText kept;
-    OptionSettings options;
-    CAPTURE_COMMAND_TEXT(command, kept, options);
-    const RunEffects got = effects_of(options);
-    EXPECT_EQ(got.no_change, expected.no_change) << command;
-    EXPECT_EQ(got.why, expected.why) << command;
-    EXPECT_EQ(got.extended, expected.extended) << command;
-    EXPECT_EQ(got.list, expected.list) << command;
-    EXPECT_EQ(got.undo, expected.undo) << command;
-  }
-}
-
-std::string line79(const std::string& text) {
-  return text + std::string(79 - text.size(), ' ') + "\r\n";
-}
-
-struct WholeRun {
-  FakeOs os;
-  std::uint8_t status = 0;
-  void run(const std::string& command) {
-    os.command = command;
-    Run r(os);
-    status = testing::run_to_end(r);
-  }
-};
-
-const std::string GIF = "GIF89a" + std::string(100, '\0');
-
-// The directory's read is one more request, made only under X and only for a
-// compound document; where it fails the directory decides nothing.
-TEST(CompoundDocument, OneMoreReadUnderXOnly) {
-  const std::string doc = compound_document(std::string(16, '\0'), {{u"WordDocument", 2}});
-  struct Case {
-    std::string command;
-    std::string content;
-    bool read_fails;
-    std::size_t reads_at;
-    std::uint8_t status;
-    std::string name_after;
-  };
-  const Case cases[] = {
-      {" (+X) REPORT.DAT", doc, false, 1, STATUS_RENAMED, "REPORT.DOC"},
-      {" REPORT.DAT", doc, false, 0, STATUS_NO_MATCH, "REPORT.DAT"},
-      {" (+X) REPORT.DAT", doc, true, 1, STATUS_NO_MATCH, "REPORT.DAT"},
-      {" (+X) REPORT.DAT", GIF, false, 0, STATUS_RENAMED, "REPORT.GIF"},
-  };
-  for (const Case& c : cases) {
-    WholeRun r;
-    r.os.files["REPORT.DAT"] = c.content;
-    r.os.read_at_fails = c.read_fails;
-    r.run(c.command);
-    EXPECT_EQ(r.os.count(Call::read_at), c.reads_at) << c.command;
-    EXPECT_EQ(r.status, c.status) << c.command;
-    EXPECT_EQ(r.os.files.count(c.name_after), 1u) << c.command;
-  }
-}
-
-// Asked why, a refused rename says why as the dry run would.
-TEST(WhySetting, ARefusedRenameSaysWhy) {
-  WholeRun r;
-  r.os.files["FOO.BAR"] = GIF;
-  r.os.files["FOO.GIF"] = "kept";
-  r.run(" (+W) FOO.BAR");
-  EXPECT_EQ(r.status, STATUS_RENAME_REFUSED);
-  EXPECT_EQ(r.os.stdout_bytes, BANNER_LINE + "Why: GIF, bytes 1-3 hold 47 49 46\r\n" +
-                                   line79("FOO.BAR not changed: FOO.GIF exists"));
-  WholeRun quiet;
-  quiet.os.files["FOO.BAR"] = GIF;
-  quiet.os.files["FOO.GIF"] = "kept";
-  quiet.run(" FOO.BAR");
-  EXPECT_EQ(quiet.os.stdout_bytes, BANNER_LINE);
-}
-
-TEST(DryRun, SaysWhatWouldChangeAndChangesNothing) {
-  WholeRun r;
-  r.os.files["FOO.BAR"] = GIF;
-  r.run(" (+N) FOO.BAR");
-  EXPECT_EQ(r.os.stdout_bytes, BANNER_LINE + line79("FOO.BAR would change to FOO.GIF") + " \r\n");
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.os.count(Call::rename), 0u);
-  EXPECT_EQ(r.os.files, (std::map<std::string, std::string>{{"FOO.BAR", GIF}}));
-}
-
-TEST(DryRun, SaysWhyItWouldNotChange) {
-  struct Case {
-    std::string command;
-    std::map<std::string, std::string> files;
-    std::string line;
-  };
-  const Case cases[] = {
-      {" (+N) FOO.BAR",
-       {{"FOO.BAR", GIF}, {"FOO.GIF", "older"}},
-       "FOO.BAR would not change: FOO.GIF exists"},
-      {" (+N) PICTURE.GIF",
-       {{"PICTURE.GIF", GIF}},
-       "PICTURE.GIF would not change: PICTURE.GIF exists"},
-      {" (+N) DIRECTORYNAME\\PIC.DAT",
-       {{"DIRECTORYNAME/PIC.DAT", GIF}},
-       "DIRECTORYNAME\\PI would not change: its new name does not fit 16 characters"},
-      // The open takes 65 characters of a pass-through name, the rename 16.
-      {" (+N) PI:ABCDEFGHIJKLMNOP",
-       {{"PI:ABCDEFGHIJKLMNOP", GIF}, {"PI:ABCDEFGHIJKLM", "another file"}},
-       "PI:ABCDEFGHIJKLM would not change: it does not name the file that was read"},
-  };
-  for (const Case& c : cases) {
-    WholeRun r;
-    r.os.files = c.files;
-    r.run(c.command);
-    EXPECT_EQ(r.os.stdout_bytes, BANNER_LINE + line79(c.line)) << c.command;
-    EXPECT_EQ(r.status, 2) << c.command;
-    EXPECT_EQ(r.os.count(Call::rename), 0u);
-    EXPECT_EQ(r.os.files, c.files);
-  }
-  WholeRun console;
-  console.os.stdin_bytes = "GIF89a\n";
-  console.run(" (+N) CON");
-  EXPECT_EQ(console.os.stdout_bytes,
-            BANNER_LINE + "\r\n\n" +
-                line79("CON would not change: it does not name the file that was read"));
-  EXPECT_EQ(console.status, 2);
-}
-
-TEST(WhyLine, ComesBeforeTheReportAndNotAfterARunError) {
-  WholeRun r;
-  r.os.files["B.CHK"] = "BM" + le32(300) + std::string(194, '\0');
-  r.run(" (+W) B.CHK");
-  EXPECT_EQ(r.os.stdout_bytes, BANNER_LINE + "Why: BMP, bytes 1-2 hold 42 4D\r\n" +
-                                   "Size: truncated, holds 200 of 300 bytes\r\n" +
-                                   line79("B.CHK changed to B.BMP") + " \r\n");
-  EXPECT_EQ(r.status, 0);
-
-  WholeRun missing;
-  missing.run(" (+W) MISSING.DAT");
-  EXPECT_EQ(missing.os.stdout_bytes, BANNER_LINE + "\r\nRun time error number: 013");
-
-  WholeRun text;
-  text.os.files["T.TXT"] = std::string(100, 't');
-  text.run(" (+W) T.TXT");
-  EXPECT_EQ(text.os.stdout_bytes,
-            BANNER_LINE + "Why: no signature matches; bytes 1-3 hold 74 74 74; (+X) tries " +
-                std::to_string(extended_table_formats()) + " more formats\r\n");
-  EXPECT_EQ(text.status, 1);
 }
 
 }  // namespace
