@@ -13,17 +13,18 @@
 #include "sequence/program.h"
 #include "support/fake_os.h"
 #include "support/sample_headers.h"
+#include "support/whole_run.h"
 
 namespace queltrix {
 namespace {
 
+using testing::BANNER_LINE;
 using testing::Call;
 using testing::compound_document;
 using testing::FakeOs;
 using testing::le32;
+using testing::WholeRun;
 using namespace std::string_literals;
-
-const std::string BANNER_LINE = std::string(BANNER_TEXT) + "\r\n";
 
 // ---- the settings in a whole run --------------------------------------------
 
@@ -59,16 +60,6 @@ TEST(RunEffects, LettersInAnyCombinationOrderAndGrouping) {
 std::string line79(const std::string& text) {
   return text + std::string(79 - text.size(), ' ') + "\r\n";
 }
-
-struct WholeRun {
-  FakeOs os;
-  std::uint8_t status = 0;
-  void run(const std::string& command) {
-    os.command = command;
-    Run r(os);
-    status = testing::run_to_end(r);
-  }
-};
 
 const std::string GIF = "GIF89a" + std::string(100, '\0');
 
