@@ -43,17 +43,16 @@ TEST(RunEffects, LettersInAnyCombinationOrderAndGrouping) {
       {" (+U+N) x", {true, false, false, false, true}},
       {" (+l)(+u) x", {false, false, false, true, true}},
       {" (+L)(-L) x", {}},
+      {" (+F) x", {false, false, false, false, false, true}},
+      {" (+f+L+X) x", {false, false, true, true, false, true}},
+      {" (+F+U) x", {false, false, false, false, true, true}},
+      {" (+F)(-F) x", {}},
   };
   for (const auto& [command, expected] : cases) {
     CommandText kept;
     OptionSettings options;
     CAPTURE_COMMAND_TEXT(command, kept, options);
-    const RunEffects got = effects_of(options);
-    EXPECT_EQ(got.no_change, expected.no_change) << command;
-    EXPECT_EQ(got.why, expected.why) << command;
-    EXPECT_EQ(got.extended, expected.extended) << command;
-    EXPECT_EQ(got.list, expected.list) << command;
-    EXPECT_EQ(got.undo, expected.undo) << command;
+    EXPECT_EQ(effects_of(options), expected) << command;
   }
 }
 
