@@ -24,7 +24,7 @@ using namespace std::string_view_literals;
 // A listed name is one file: a line whose name the run would cut, or that
 // carries a byte no name holds, names no file, and nothing is touched; a NUL
 // list keeps every byte but the NUL.
-TEST_F(Batch, AListedNameIsTheWholeNameOrNone) {
+TEST_F(BatchRun, AListedNameIsTheWholeNameOrNone) {
   struct Case {
     std::string list;
     std::string line;  // the batch's line for the one name
@@ -56,7 +56,7 @@ TEST_F(Batch, AListedNameIsTheWholeNameOrNone) {
 
 // The list's own path is taken whole: cut to the command text's 127
 // characters, this one would name another list beside it.
-TEST_F(Batch, TheListsPathIsNeverCut) {
+TEST_F(BatchRun, TheListsPathIsNeverCut) {
   const std::string folder(110, 'd');
   write_file(folder + "/names.list.old", "A.DAT\n");
   write_file(folder + "/names.list", "B.DAT\n");
@@ -73,7 +73,7 @@ TEST_F(Batch, TheListsPathIsNeverCut) {
 
 // An undo renames back only what a batch or its undo could have renamed:
 // a regular file under its format's extension, both names a batch takes.
-TEST_F(Batch, TheUndoTakesBackOnlyWhatABatchDid) {
+TEST_F(BatchRun, TheUndoTakesBackOnlyWhatABatchDid) {
   write_file("thesis.bak", "chapter one");
   write_file("D.GIF/inside", "a directory's file");
   std::string log = BANNER;
@@ -102,7 +102,7 @@ TEST_F(Batch, TheUndoTakesBackOnlyWhatABatchDid) {
 
 // Lists and logs as other tools write them: a UTF-8 mark without a banner,
 // and UTF-16 of either byte order after its mark (made by iconv).
-TEST_F(Batch, ListsAndLogsInTheEncodingsWindowsWrites) {
+TEST_F(BatchRun, ListsAndLogsInTheEncodingsWindowsWrites) {
   const auto encoded = [&](const std::string& text, const char* encoding) {
     write_file("text.utf8", "\xEF\xBB\xBF" + text);
     const std::string command = "iconv -f UTF-8 -t "s + encoding + " < '" +
@@ -136,7 +136,7 @@ TEST_F(Batch, ListsAndLogsInTheEncodingsWindowsWrites) {
 }
 
 // A log that records no rename is not a success.
-TEST_F(Batch, ALogWithoutARenamedLineSaysSo) {
+TEST_F(BatchRun, ALogWithoutARenamedLineSaysSo) {
   write_file("A.GIF", GIF);
   const Outcome o = run({"(+U)"}, BANNER + "A.DAT would change to A.GIF\r\n" +
                                       "Names: 1, would be renamed: 1, not recognised: 0,\r\n");
@@ -149,7 +149,7 @@ TEST_F(Batch, ALogWithoutARenamedLineSaysSo) {
 
 // No rename without its line: a log that cannot take its banner gets no
 // rename at all, and a list that is the log itself is refused.
-TEST_F(Batch, NoRenameThatNoLogRecords) {
+TEST_F(BatchRun, NoRenameThatNoLogRecords) {
   write_file("A.DAT", GIF);
   write_file("names", "A.DAT\n");
   const auto run_into = [&](const std::vector<std::string>& args, const std::string& out_path,
@@ -176,7 +176,7 @@ TEST_F(Batch, NoRenameThatNoLogRecords) {
 }
 
 // A list on a pipe its producer left non-blocking is waited on.
-TEST_F(Batch, ANonBlockingPipeIsWaitedOn) {
+TEST_F(BatchRun, ANonBlockingPipeIsWaitedOn) {
   ONLY_ON_POSIX("a non-blocking pipe");
   write_file("A.DAT", GIF);
   write_file("B.DAT", GIF);
@@ -200,7 +200,7 @@ TEST_F(Batch, ANonBlockingPipeIsWaitedOn) {
 
 // A dry run predicts the real run, status included, for lists whose entries
 // meet each other's names.
-TEST_F(Batch, ADryRunFollowsWhatItsEarlierEntriesWouldDo) {
+TEST_F(BatchRun, ADryRunFollowsWhatItsEarlierEntriesWouldDo) {
   struct Case {
     const char* what;
     std::map<std::string, std::string> tree;
@@ -249,7 +249,7 @@ TEST_F(Batch, ADryRunFollowsWhatItsEarlierEntriesWouldDo) {
 
 // The reasons a batch gives: a hard link of the file under the new name is
 // another name, not the file's own.
-TEST_F(Batch, AHardLinkUnderTheNewNameExists) {
+TEST_F(BatchRun, AHardLinkUnderTheNewNameExists) {
   ONLY_ON_POSIX("a hard link");
   write_file("X.DAT", GIF);
   fs::create_hard_link(dir / "X.DAT", dir / "X.GIF");
@@ -260,7 +260,7 @@ TEST_F(Batch, AHardLinkUnderTheNewNameExists) {
 }
 
 // A name of the host's longest length is taken with every line end.
-TEST_F(Batch, TheLongestNameIsTakenWithCrLf) {
+TEST_F(BatchRun, TheLongestNameIsTakenWithCrLf) {
   ONLY_ON_POSIX("PATH_MAX of this host");
   std::string path;
   while (path.size() + 200 < 4095 - 13) {
@@ -281,7 +281,7 @@ TEST_F(Batch, TheLongestNameIsTakenWithCrLf) {
 // width less one column, is cleared at the end, stays off a log that goes to
 // the same terminal, and leaves the log written to a file as it is without a
 // terminal.
-TEST_F(Batch, TheProgressLineInAPseudoTerminal) {
+TEST_F(BatchRun, TheProgressLineInAPseudoTerminal) {
   ONLY_ON_POSIX("a pseudo-terminal");
   if (runs_under_a_launcher()) {
     GTEST_SKIP() << "the launcher's own terminal handling";
@@ -378,7 +378,7 @@ TEST_F(Batch, TheProgressLineInAPseudoTerminal) {
 
 // On Windows a list or log named by a device name is never opened: a serial
 // line's read would never end.
-TEST_F(Batch, WindowsAListNamedForADeviceIsNeverOpened) {
+TEST_F(BatchRun, WindowsAListNamedForADeviceIsNeverOpened) {
   if (!windows_host()) {
     GTEST_SKIP() << "device names are Windows's";
   }

@@ -23,7 +23,7 @@ namespace {
 using namespace queltrix::end_to_end;
 using namespace std::string_view_literals;
 
-TEST_F(Batch, DoesWhatSingleRunsDoAndTheUndoRestoresTheTree) {
+TEST_F(BatchRun, DoesWhatSingleRunsDoAndTheUndoRestoresTheTree) {
   const std::vector<std::string> names = make_tree(dir / "batch");
   make_tree(dir / "single");
   make_tree(dir / "start");
@@ -48,7 +48,7 @@ TEST_F(Batch, DoesWhatSingleRunsDoAndTheUndoRestoresTheTree) {
   EXPECT_TRUE(tree_of(dir / "batch") == start);
 }
 
-TEST_F(Batch, DryRunPredictsTheBatchLineForLine) {
+TEST_F(BatchRun, DryRunPredictsTheBatchLineForLine) {
   const std::vector<std::string> names = make_tree(dir / "tree");
   const std::string list = list_of(names, windows_host());
   const Outcome dry = run_in(dir / "tree", {"(+L+N)"}, list);
@@ -78,7 +78,7 @@ TEST_F(Batch, DryRunPredictsTheBatchLineForLine) {
   EXPECT_TRUE(before != tree_of(dir / "tree"));
 }
 
-TEST_F(Batch, KilledAtRandomMomentsLosesNothingAndItsLogUndoesWhatItDid) {
+TEST_F(BatchRun, KilledAtRandomMomentsLosesNothingAndItsLogUndoesWhatItDid) {
   ONLY_ON_POSIX("SIGKILL of the program itself");
   if (runs_under_a_launcher()) {
     GTEST_SKIP() << "the signal would reach the launcher";
@@ -167,7 +167,7 @@ TEST_F(Batch, KilledAtRandomMomentsLosesNothingAndItsLogUndoesWhatItDid) {
   EXPECT_GT(cut_short, 50);
 }
 
-TEST_F(Batch, InterruptWhileTheListIsAwaitedEndsTheBatchThere) {
+TEST_F(BatchRun, InterruptWhileTheListIsAwaitedEndsTheBatchThere) {
   ONLY_ON_POSIX("SIGINT");
   if (runs_under_a_launcher()) {
     GTEST_SKIP() << "the signal would reach the launcher";
@@ -209,7 +209,7 @@ TEST_F(Batch, InterruptWhileTheListIsAwaitedEndsTheBatchThere) {
   }
 }
 
-TEST_F(Batch, TheLogFailingStopsTheBatchBeforeTheNextRename) {
+TEST_F(BatchRun, TheLogFailingStopsTheBatchBeforeTheNextRename) {
   write_file("A.DAT", GIF);
   write_file("B.DAT", GIF);
   const Outcome o = run({"(+L)"}, "A.DAT\nB.DAT\n", Stdout::closed_pipe);

@@ -25,7 +25,7 @@ std::string utf16_list(const std::u16string& text) {
 
 // A C1 control (U+0085 and U+009B here) acts on a terminal as a C0 one does:
 // refused in a run and in a batch, shown as "?", never written raw.
-TEST_F(Batch, WholeNamesWithC1ControlsAreRefused) {
+TEST_F(BatchRun, WholeNamesWithC1ControlsAreRefused) {
   const std::map<std::string, std::string> start = {{"y\xC2\x85.dat", GIF},
                                                     {"d\xC2\x9B/z.dat", GIF}};
   for (const auto& [name, content] : start) {
@@ -49,7 +49,7 @@ TEST_F(Batch, WholeNamesWithC1ControlsAreRefused) {
 
 // A lone surrogate in a UTF-16 list names no file: its line says 004, and a
 // file that really bears U+FFFD in its name is left alone.
-TEST_F(Batch, WholeNamesFromUtf16ThatDoesNotDecodeAreRefused) {
+TEST_F(BatchRun, WholeNamesFromUtf16ThatDoesNotDecodeAreRefused) {
   write_file("x" + FFFD + ".dat", GIF);
   const Outcome o = run({"(+L+F)"}, utf16_list(u"x\xD83D.dat\r\nw\xDE00.dat\r\n"));
   EXPECT_EQ(log_lines(o), (std::vector<std::string>{
@@ -86,7 +86,7 @@ TEST_F(EndToEnd, WholeNamesOnPosixAreTheHostsBytes) {
 // the name up: "a." would open the file "a" and rename it from a name it does
 // not have. Such names are refused, in a run and in a batch, and the files
 // Windows would have opened are left as they are.
-TEST_F(Batch, WindowsWholeNamesEndingInAPeriodOrABlankAreRefused) {
+TEST_F(BatchRun, WindowsWholeNamesEndingInAPeriodOrABlankAreRefused) {
   ONLY_ON_WINDOWS("Windows drops them");
   const std::map<std::string, std::string> start = {
       {"a", GIF}, {"c.dat", GIF}, {"x.dat", GIF}, {"dir/x.dat", GIF}};
@@ -112,7 +112,7 @@ TEST_F(Batch, WindowsWholeNamesEndingInAPeriodOrABlankAreRefused) {
 // Windows opens these as devices: the part before the first period with the
 // blanks before it dropped, and COM and LPT with a superscript digit. None is
 // ever opened (nothing is created), in a run, a batch, or as a list's name.
-TEST_F(Batch, WindowsDeviceNamesAsWindowsDecidesThem) {
+TEST_F(BatchRun, WindowsDeviceNamesAsWindowsDecidesThem) {
   ONLY_ON_WINDOWS("Windows devices");
   for (const std::string name : {"COM1 .dat", "nul .txt", "CON  .x", "COM\xC2\xB9.dat",
                                  "lpt\xC2\xB3", "NUL:.txt", "\\\\.\\NUL", "\\\\.\\COM1"}) {
@@ -133,7 +133,7 @@ TEST_F(Batch, WindowsDeviceNamesAsWindowsDecidesThem) {
 // A lone surrogate on the command line, and bytes that are not UTF-8 in a
 // list without a mark, never become U+FFFD: the file that bears it is left
 // alone.
-TEST_F(Batch, WindowsNamesThatDoNotDecodeAreRefused) {
+TEST_F(BatchRun, WindowsNamesThatDoNotDecodeAreRefused) {
   ONLY_ON_WINDOWS("names are UTF-16 there");
   write_file("x" + FFFD + ".dat", GIF);
   const Outcome one = run_words(exact_command_line(u"queltrix (+F) x\xD83D.dat"));

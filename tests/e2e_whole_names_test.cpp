@@ -77,7 +77,7 @@ TEST_F(EndToEnd, WholeNamesOneAtATime) {
 // Several names in one run are a batch over them, line for line the batch a
 // list of the same names gives; its log undoes it, names with the words of a
 // line in them too.
-TEST_F(Batch, WholeNamesSeveralAtOnceAndTheirUndo) {
+TEST_F(BatchRun, WholeNamesSeveralAtOnceAndTheirUndo) {
   const std::vector<std::pair<std::string, std::string>> tree = {
       {"photo.dat", JPEG},
       {"photo.jpeg", JPEG},
@@ -135,7 +135,7 @@ TEST_F(Batch, WholeNamesSeveralAtOnceAndTheirUndo) {
 
 // On Windows the program expands * and ? in a last component itself, in
 // name order, as Windows tools do: the same lines as the names listed.
-TEST_F(Batch, WindowsWholeNamesExpandWildcards) {
+TEST_F(BatchRun, WindowsWholeNamesExpandWildcards) {
   if (!windows_host()) {
     GTEST_SKIP() << "POSIX shells expand them";
   }
@@ -162,7 +162,7 @@ TEST_F(Batch, WindowsWholeNamesExpandWildcards) {
 // A tree of a few hundred files under names as they are today: the batch
 // under whole names does what single runs of the same names do, its dry run
 // predicts it, and its log gives the tree back.
-TEST_F(Batch, WholeNamesBatchAgainstSingleRuns) {
+TEST_F(BatchRun, WholeNamesBatchAgainstSingleRuns) {
   const std::vector<std::string> kinds = {"PK\x03\x04", "GIF89a", "\xFF\xD8\xFF\xE0\x00\x10JFIF"s,
                                           "MZ\x90",     "BM6",    std::string("plain text ")};
   const std::vector<std::string> stems = {"IMG_20230101_1", "download (", "report.final.",
@@ -220,7 +220,7 @@ TEST_F(Batch, WholeNamesBatchAgainstSingleRuns) {
 
 // On Windows a dry run of whole names keys them as the file system compares
 // them, beyond ASCII too: two spellings of one file are one name.
-TEST_F(Batch, WindowsWholeNamesDryRunKnowsNamesHaveNoCase) {
+TEST_F(BatchRun, WindowsWholeNamesDryRunKnowsNamesHaveNoCase) {
   if (!windows_host()) {
     GTEST_SKIP() << "names have case here";
   }

@@ -455,6 +455,16 @@ TEST(ExtendedTable, BinaryRowsOfTheLastRoundAndTheirNearMisses) {
 TEST(ExtendedTable, TheFirstBlockUnderX) {
   const std::string text = "Plain notes, written by hand.\nA second line, and a third.\n";
   const std::string pgp_signed = "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n" + text;
+  // Text whose first block ends after the first kept bytes of the sequence,
+  // the rest of it and more text after the block.
+  const auto cut_by_the_block = [&](std::size_t kept, const std::string& sequence) {
+    std::string before;
+    while (before.size() < 4096) {
+      before += text;
+    }
+    before.resize(4096 - kept);
+    return before + sequence + text;
+  };
   struct Case {
     std::string content;
     std::string in_block;
@@ -484,6 +494,15 @@ TEST(ExtendedTable, TheFirstBlockUnderX) {
       {text + "one NUL\0here\n"s, "", ""},
       {text + "bad \xC3\x28 sequence\n", "", ""},
       {text + "\x1B[0m colour\n", "", ""},
+      {cut_by_the_block(1, "\xC3\xA9"), "TXT", ""},
+      {cut_by_the_block(2, "\xE2\x82\xAC"), "TXT", ""},
+      {cut_by_the_block(1, "\xF0\x9F\x98\x80"), "TXT", ""},
+      {cut_by_the_block(3, "\xF0\x9F\x98\x80"), "TXT", ""},
+      {cut_by_the_block(2, "\xE2\x41"), "", ""},          // no continuation byte
+      {cut_by_the_block(2, "\xE0\x80\x80"), "", ""},      // too long a form
+      {cut_by_the_block(2, "\xED\xA0\x80"), "", ""},      // a surrogate
+      {cut_by_the_block(2, "\xF4\x90\x80\x80"), "", ""},  // past U+10FFFF
+      {text + "\xC3", "", ""},  // the file itself ends within the character
       {std::string(100, ' ') + "\n" + std::string(100, ' ') + "\n", "", ""},
       {pgp_signed, "ASC", "ASC"},  // a more exact row wins over text
       {"#!/bin/sh\n" + text, "SH", "SH"},

@@ -13,17 +13,18 @@
 #include "sequence/program.h"
 #include "support/fake_os.h"
 #include "support/sample_headers.h"
+#include "support/whole_run.h"
 
 namespace queltrix {
 namespace {
 
+using testing::BANNER_LINE;
 using testing::Call;
 using testing::compound_document;
 using testing::FakeOs;
 using testing::le32;
+using testing::WholeRun;
 using namespace std::string_literals;
-
-const std::string BANNER_LINE = std::string(BANNER_TEXT) + "\r\n";
 
 // ---- the settings in a whole run --------------------------------------------
 
@@ -42,33 +43,22 @@ TEST(RunEffects, LettersInAnyCombinationOrderAndGrouping) {
       {" (+U+N) x", {true, false, false, false, true}},
       {" (+l)(+u) x", {false, false, false, true, true}},
       {" (+L)(-L) x", {}},
+      {" (+F) x", {false, false, false, false, false, true}},
+      {" (+f+L+X) x", {false, false, true, true, false, true}},
+      {" (+F+U) x", {false, false, false, false, true, true}},
+      {" (+F)(-F) x", {}},
   };
   for (const auto& [command, expected] : cases) {
     CommandText kept;
     OptionSettings options;
     CAPTURE_COMMAND_TEXT(command, kept, options);
-    const RunEffects got = effects_of(options);
-    EXPECT_EQ(got.no_change, expected.no_change) << command;
-    EXPECT_EQ(got.why, expected.why) << command;
-    EXPECT_EQ(got.extended, expected.extended) << command;
-    EXPECT_EQ(got.list, expected.list) << command;
-    EXPECT_EQ(got.undo, expected.undo) << command;
+    EXPECT_EQ(effects_of(options), expected) << command;
   }
 }
 
 std::string line79(const std::string& text) {
   return text + std::string(79 - text.size(), ' ') + "\r\n";
 }
-
-struct WholeRun {
-  FakeOs os;
-  std::uint8_t status = 0;
-  void run(const std::string& command) {
-    os.command = command;
-    Run r(os);
-    status = testing::run_to_end(r);
-  }
-};
 
 const std::string GIF = "GIF89a" + std::string(100, '\0');
 

@@ -216,7 +216,7 @@ std::vector<std::string> log_lines(const Outcome& o) {
   return lines;
 }
 
-std::vector<std::string> Batch::make_tree(const fs::path& root) {
+std::vector<std::string> BatchRun::make_tree(const fs::path& root) {
   const std::vector<std::string> kinds = {"PK\x03\x04",
                                           "GIF89a",
                                           "\xFF\xD8\xFF\xE0\x00\x10JFIF",
@@ -266,7 +266,7 @@ std::vector<std::string> Batch::make_tree(const fs::path& root) {
   return names;
 }
 
-bool Batch::write_all(int fd, const std::string& bytes) {
+bool BatchRun::write_all(int fd, const std::string& bytes) {
   for (std::size_t done = 0; done < bytes.size();) {
     const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (put <= 0) {
@@ -277,7 +277,7 @@ bool Batch::write_all(int fd, const std::string& bytes) {
   return true;
 }
 
-std::size_t Batch::lines_for_names(const std::string& log) {
+std::size_t BatchRun::lines_for_names(const std::string& log) {
   std::size_t count = 0;
   for (std::size_t at = 0; at < log.size();) {
     const std::size_t end = log.find("\r\n", at);
@@ -290,7 +290,7 @@ std::size_t Batch::lines_for_names(const std::string& log) {
   return count;
 }
 
-std::string Batch::list_of(const std::vector<std::string>& names, bool with_backslashes) {
+std::string BatchRun::list_of(const std::vector<std::string>& names, bool with_backslashes) {
   std::string list;
   for (const std::string& name : names) {
     std::string listed = name;
@@ -302,15 +302,15 @@ std::string Batch::list_of(const std::vector<std::string>& names, bool with_back
   return list;
 }
 
-Outcome Batch::run_in(const fs::path& where, const std::vector<std::string>& args,
-                      const std::string& input) {
+Outcome BatchRun::run_in(const fs::path& where, const std::vector<std::string>& args,
+                         const std::string& input) {
   work = where;
   Outcome o = run(args, input);
   work = dir;
   return o;
 }
 
-std::string Batch::single_run_line(const fs::path& root, const std::string& name) {
+std::string BatchRun::single_run_line(const fs::path& root, const std::string& name) {
   const auto slash = name.find_last_of('/');
   const std::string directory = slash == std::string::npos ? "" : name.substr(0, slash + 1);
   const std::string own = name.substr(directory.size());

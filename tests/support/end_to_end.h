@@ -105,7 +105,7 @@ std::map<std::string, std::string> tree_of(const fs::path& root);
 std::vector<std::string> log_lines(const Outcome& o);
 
 // Many files in one run: the batch and the undo.
-class Batch : public EndToEnd {
+class BatchRun : public EndToEnd {
  protected:
   // A tree of a few hundred files in nested, dotted directories: each of the
   // eight, an extended format, no match, empty, short, collisions of two files
