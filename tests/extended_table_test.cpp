@@ -116,27 +116,44 @@ TEST(ExtendedTable, DocumentedHeadersOfFormatsWithoutAWriterHere) {
   }
 }
 
-TEST(ExtendedTable, NearMissesOneByteOffGetNoVerdictOrAnother) {
+// Archives, compressed files and disk images.
+TEST(ExtendedTable, ArchivesAndTheirNearMisses) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"7z\xBC\xAF\x27\x1D"s, ""},
+      {"Rar!\x1A\x08"s, ""},
+      {"\x1F\x8B\x09"s, ""},
+      {"BZh0"s, ""},
+      {"BZhA"s, ""},
+      {"\xFD"
+       "7zXZ\x01"s,
+       ""},
+      {"MSCF\0\0\0\x01"s, ""},
+      {"\x60\xEB"s, ""},
+      {"  -lh5x"s, ""},
+      {"!<arch>\ndebian-binarx"s, ""},
+      {"!<arch>\nlibfoo.o/       "s, ""},  // a static library
+      {"\xED\xAB\xEE\xDC"s, ""},
+      {"\x28\xB5\x2F\xFE"s, ""},
+      {"\x04\x22\x4D\x19"s, ""},
+      {"conectix makes disks"s, ""},
+      {"\x89LZO\0\r\n\x1A\n\x10\x30"s, "LZO"},
+      {"LZIP\x01\x0C"s, "LZ"},
+      {"LZIP\x02\x0C"s, ""},
+  };
+  for (const auto& [start, extension] : cases) {
+    EXPECT_EQ(verdict_for(start), extension) << ::testing::PrintToString(start);
+  }
+}
+
+// Pictures, raw camera files, colour profiles and cursors.
+TEST(ExtendedTable, PicturesAndTheirNearMisses) {
   const std::pair<std::string, std::string> cases[] = {
       {"\xFF\xD8\xFE"s, ""},
       {"\x89PNG\r\n\x1A\x0B"s, ""},
       {"II*\x01"s, ""},
       {"MM\x01*"s, ""},
-      {"%PDF_"s, ""},
-      {"\xC5\xD0\xD3\xC7"s, ""},
-      {"%!PS-Adobe-3.0 EPSX-3.0"s, "PS"},
-      {"%!PS-AdobeFont_1.0"s, "PS"},
-      {"%!PT"s, ""},  // another language's comment
-      // Octave's test blocks and the editors' LaTeX comments are not PostScript.
-      {"%!test\n%! assert (1)"s, ""},
-      {"%!shared x"s, ""},
-      {"%!TEX root = thesis.tex"s, ""},
-      {"%!TeX program = lualatex"s, ""},
-      {"%!PS-Adobe-3.0\n"s, "PS"},
-      {"%!\n%%Title: lib"s, "PS"},
-      {"%! viewjpeg.ps"s, "PS"},
-      {"%!\tx"s, "PS"},
-      // Rows told before others whose bytes they can share.
+      // Told before the rows whose bytes they can share: a Canon raw file
+      // before MP4, a colour profile before MPEG.
       {"\x00\x00\x00\x18"
        "ftypcrx \x00\x00\x00\x01"s,
        "CR3"},
@@ -150,23 +167,74 @@ TEST(ExtendedTable, NearMissesOneByteOffGetNoVerdictOrAnother) {
        "\x00\x00\x00\x00\x00\x00"
        "acsp"s,
        "MPG"},  // acsp with another class
-      {"\xFF\xFB\x00\x00\xF0\xFA\x00\x00\x01\x00\x02\x00"s + std::string(22, '\0') + "LP", "EOT"},
-      {"\x60\xEA\x00\x00\xF0\xFA\x00\x00\x02\x00\x02\x00"s + std::string(22, '\0') + "LP", "EOT"},
-      {"\xFF\xFB\x00\x00\xF0\xFA\x00\x00\x07\x00\x02\x00"s + std::string(22, '\0') + "LP",
-       "MP3"},  // an unknown version
-      {"%?PS"s, ""},
-      {"!%PS"s, ""},
-      {"{\\rtF1"s, ""},
-      {"7z\xBC\xAF\x27\x1D"s, ""},
-      {"Rar!\x1A\x08"s, ""},
-      {"\x1F\x8B\x09"s, ""},
-      {"BZh0"s, ""},
-      {"BZhA"s, ""},
-      {"\xFD"
-       "7zXZ\x01"s,
-       ""},
-      {"MSCF\0\0\0\x01"s, ""},
       {"8BPs"s, ""},
+      {"\xD7\xCD\xC6\x9B"s, ""},
+      {"\x01\x00\x09\x00\x00\x02"s, ""},
+      {"\x03\x00\x09\x00\x00\x01"s, ""},
+      {"\x0A\x01\x01\x01"s, ""},  // PCX version 1
+      {"\x0A\x05\x00\x08"s, ""},  // no run-length encoding
+      {"\x0A\x05\x01\x03"s, ""},
+      {"\x00\x00\x01\x00\x00\x00"s, ""},  // no image
+      {"\x00\x00\x01\x00\x00\x01"s, ""},  // 256 images
+      {"\x00\x00\x03\x00\x01\x00"s, ""},
+      {"RIFF\0\0\0\x10"
+       "ACOX"s,
+       ""},
+      {"gimp xcf file\0\0\0\x01\x00"s, "XCF"},
+      {"gimp xcf v011\0\0\0\x01\x00"s, "XCF"},
+      {"gimp xcf file and more words"s, ""},  // the words without the NUL
+      {"AT&TFORM\0\0\x10\0DJVUINFO"s, "DJV"},
+      {"AT&TFORM\0\0\x10\0DJVMDIRM"s, "DJV"},
+      {"AT&TFORM\0\0\x10\0AIFFCOMM"s, ""},  // another form type
+      {"FUJIFILMCCD-RAW 0201FF383501"s, "RAF"},
+      {"IIRO\x08\0\0\0"s, "ORF"},
+      {"MMOR\0\0\0\x08"s, "ORF"},
+      {"IIU\0\x08\0\0\0"s, "RW2"},
+      {"II\x1A\0\0\0HEAPCCDR"s, "CRW"},
+      {"II*\0\x10\0\0\0CR\x02\0"s, "CR2"},  // a TIFF that Canon marks
+      {"II*\0\x10\0\0\0CR\x03\0"s, "TIF"},
+      {"MM\0*\0\0\0\x10"
+       "CR\x02\0"s,
+       "TIF"},
+      {"\x8AMNG\r\n\x1A\n\0\0\0\x1CMHDR"s, "MNG"},
+      {"SDPX\0\0\x20\0V2.0\0"s, "DPX"},
+      {"XPDS\0\x20\0\0V1.0\0"s, "DPX"},
+      {"SDPX\0\0\x20\0V3.0\0"s, ""},
+      {"#?RADIANCE\nFORMAT=32-bit_rle_rgbe"s, "HDR"},
+      {"#?RGBE\r\n"s, "HDR"},
+      {"#?RADIANCEX\n"s, ""},
+      {"/* XPM */\nstatic char * x[] = {"s, "XPM"},
+      {"\0\0\0\x0CjP  \r\n\x87\n\0\0\0\x14"
+       "ftypjp2 \0\0\0\0"s,
+       "JP2"},
+      {"\0\0\0\x0CjP  \r\n\x87\n\0\0\0\x14"
+       "ftypjxl \0\0\0\0"s,
+       ""},
+      {"\xFF\x4F\xFF\x51\0\x2F\0\0"s, "J2K"},
+      {"\x01\0\0\0\x6C\0\0\0"s + std::string(32, '\0') + " EMF\0\0\x01\0"s, "EMF"},
+      {"\x01\0\0\0\x6C\0\0\0"s + std::string(32, '\0') + " EMF\0\0\x02\0"s, ""},
+      {"P1\n# made here\n8 8\n" + std::string(80, '1'), "PBM"},
+      {"P4\n# made here\n8 2\n\x01\xFF"s, "PBM"},
+      {"P5 16 16 255\n\x01\xFF"s, "PGM"},
+      {"P6\n3 2\n255\n\x01\xFF"s, "PPM"},
+      {"P3\n2 2\n255\n" + std::string(80, '7'), "PPM"},
+      {"P5 16 16 65536\n"s, ""},
+      {"P1 is the first point"s, ""},
+      {"P1 2 3 are the priorities"s, ""},
+      {"P2 2 3 4 are the priorities"s, ""},
+      {"P7\nWIDTH 2\n"s, ""},
+      {"SIMPLE  =" + std::string(20, ' ') + "T / conforms", "FIT"},
+      {"SIMPLE  =" + std::string(20, ' ') + "F", ""},
+      {"SIMPLE  = T"s, ""},
+  };
+  for (const auto& [start, extension] : cases) {
+    EXPECT_EQ(verdict_for(start), extension) << ::testing::PrintToString(start);
+  }
+}
+
+// Sound, video and animation.
+TEST(ExtendedTable, SoundAndVideoAndTheirNearMisses) {
+  const std::pair<std::string, std::string> cases[] = {
       {"OggT"s, ""},
       {"ID2"s, ""},
       {"\xFF\xFC"s, ""},  // MPEG-1 Layer II
@@ -187,136 +255,62 @@ TEST(ExtendedTable, NearMissesOneByteOffGetNoVerdictOrAnother) {
        ""},
       {".snc"s, ""},
       {"RIFF\0\0\0\x10RMIX"s, ""},
-      {"SQLite format 3\x01"s, ""},
-      {"\xD7\xCD\xC6\x9B"s, ""},
-      {"\x01\x00\x09\x00\x00\x02"s, ""},
-      {"\x03\x00\x09\x00\x00\x01"s, ""},
-      {"\xFFWPD"s, ""},
-      {"\x60\xEB"s, ""},
-      {"  -lh5x"s, ""},
-      {"\x0A\x01\x01\x01"s, ""},  // PCX version 1
-      {"\x0A\x05\x00\x08"s, ""},  // no run-length encoding
-      {"\x0A\x05\x01\x03"s, ""},
-      {"\x00\x00\x01\x00\x00\x00"s, ""},  // no image
-      {"\x00\x00\x01\x00\x00\x01"s, ""},  // 256 images
-      {"\x00\x00\x03\x00\x01\x00"s, ""},
-      {"<htm>"s, ""},
-      {"x<html>"s, ""},
-      {"{% extends \"base.html\" %}"s, ""},  // a template
-      {"<div class=\"x\">"s, ""},            // a fragment
-      {"\xFF\xFE<\0d\0i\0v\0>\0"s, ""},
-      {"\xFF\xFE<\x01h\0t\0m\0l\0"s, ""},  // not UTF-16 text
-      {"!<arch>\ndebian-binarx"s, ""},
-      {"!<arch>\nlibfoo.o/       "s, ""},  // a static library
-      {"\xED\xAB\xEE\xDC"s, ""},
-      {"\x28\xB5\x2F\xFE"s, ""},
-      {"\x04\x22\x4D\x19"s, ""},
-      {"\0\x01\0\0\0\x10\x01\0\0\x04\0\x10"s, ""},  // 00 01 00 00 that is not a font
-      {"\0\x01\0\0\0\0\0\0\0\0\0\0"s, ""},
-      {"true story, told in a text file"s, ""},
-      {"OTTO was here"s, ""},
-      {"ITSF is short for nothing"s, ""},
-      {"conectix makes disks"s, ""},
-      {"RIFF\0\0\0\x10"
-       "ACOX"s,
-       ""},
-      {"<?xmk"s, ""},
-      {"\xFF\xFE<\0?\0x\0m\0k\0"s, ""},
-  };
-  for (const auto& [start, extension] : cases) {
-    EXPECT_EQ(verdict_for(start), extension) << start;
-  }
-}
-
-TEST(ExtendedTable, NeverChangesAVerdictOfTheEight) {
-  // A DOCX or JAR is a ZIP, a self-extracting archive an EXE, JFIF a JPG.
-  EXPECT_EQ(verdict_for("PK\x03\x04\x14\x00\x06\x00[Content_Types].xml"s), "ZIP");
-  EXPECT_EQ(verdict_for("MZ\x90\x00...Rar!\x1A\x07"s), "EXE");
-  EXPECT_EQ(verdict_for("\xFF\xD8\xFF\xE0\x00\x10JFIF"s), "JPG");
-  EXPECT_EQ(verdict_for("RIFF\x10\x00\x00\x00WAVEfmt "s), "WAV");
-}
-
-// The third round's rows, each beside its near misses.
-TEST(ExtendedTable, ThirdRoundRowsAndTheirNearMisses) {
-  const std::string lnk = "\x4C\0\0\0\x01\x14\x02\0\0\0\0\0\xC0\0\0\0\0\0\0\x46"s;
-  const std::pair<std::string, std::string> cases[] = {
-      {lnk + "\x9B\x00\x08\x00", "LNK"},
-      {"\x4C\0\0\0\x01\x14\x02\0\0\0\0\0\xC0\0\0\0\0\0\0\x47"s, ""},  // another class id
-      {"gimp xcf file\0\0\0\x01\x00"s, "XCF"},
-      {"gimp xcf v011\0\0\0\x01\x00"s, "XCF"},
-      {"gimp xcf file and more words"s, ""},  // the words without the NUL
-      {"AT&TFORM\0\0\x10\0DJVUINFO"s, "DJV"},
-      {"AT&TFORM\0\0\x10\0DJVMDIRM"s, "DJV"},
-      {"AT&TFORM\0\0\x10\0AIFFCOMM"s, ""},  // another form type
-      {"BEGIN:VCARD\r\nVERSION:3.0"s, "VCF"},
-      {"\xEF\xBB\xBF"
-       "begin:vcard\nFN:x"s,
-       "VCF"},
-      {"BEGIN:VCARDS\r\n"s, ""},
-      {"\x80\x01\x10\x20\x00\x00%!PS-AdobeFont-1.0: Tiny"s, "PFB"},
-      {"\x80\x01\x10\x20\x00\x00%!FontType1-1.0: Tiny"s, "PFB"},
-      {"\x80\x01\x10\x20\x00\x00plain text after"s, ""},
-      {"AC1015\0\0\0\0\0\x06\x1F"s, "DWG"},
-      {"AC1032\0\0\0\0\0\x00\x1F"s, "DWG"},
-      {"AC1015,widget,3.50"s, ""},
-      {"AC1016\0\0\0\0\0"s, ""},  // no such release
-      {"FUJIFILMCCD-RAW 0201FF383501"s, "RAF"},
-      {"IIRO\x08\0\0\0"s, "ORF"},
-      {"MMOR\0\0\0\x08"s, "ORF"},
-      {"IIU\0\x08\0\0\0"s, "RW2"},
-      {"II\x1A\0\0\0HEAPCCDR"s, "CRW"},
-      {"II*\0\x10\0\0\0CR\x02\0"s, "CR2"},  // a TIFF that Canon marks
-      {"II*\0\x10\0\0\0CR\x03\0"s, "TIF"},
-      {"MM\0*\0\0\0\x10"
-       "CR\x02\0"s,
-       "TIF"},
-      {"\x8AMNG\r\n\x1A\n\0\0\0\x1CMHDR"s, "MNG"},
-      {"\x89LZO\0\r\n\x1A\n\x10\x30"s, "LZO"},
-      {"LZIP\x01\x0C"s, "LZ"},
-      {"LZIP\x02\x0C"s, ""},
       {"caff\0\x01\0\0desc"s, "CAF"},
       {"caff\0\x02\0\0desc"s, ""},
-      {"SDPX\0\0\x20\0V2.0\0"s, "DPX"},
-      {"XPDS\0\x20\0\0V1.0\0"s, "DPX"},
-      {"SDPX\0\0\x20\0V3.0\0"s, ""},
-      {"#?RADIANCE\nFORMAT=32-bit_rle_rgbe"s, "HDR"},
-      {"#?RGBE\r\n"s, "HDR"},
-      {"#?RADIANCEX\n"s, ""},
-      {"MATLAB 5.0 MAT-file, Platform: GLNXA64"s, "MAT"},
-      {"MATLAB 7.3 MAT-file, Platform: GLNXA64"s, "MAT"},
-      {"MATLAB 6.0 MAT-file"s, ""},
-      {"/* XPM */\nstatic char * x[] = {"s, "XPM"},
-      {"<?php\necho 1;"s, "PHP"},
-      {"<?php echo 1;"s, "PHP"},
-      {"<?phpx"s, ""},
-      {"\xDE\x12\x04\x95\0\0\0\0\x02\0\0\0\x1C\0\0\0\x2C\0\0\0"s, "MO"},
-      {"\x95\x04\x12\xDE\0\0\0\0\0\0\0\x02\0\0\0\x1C\0\0\0\x2C"s, "MO"},
-      {"\xDE\x12\x04\x95\0\0\x02\0\x02\0\0\0\x1C\0\0\0\x2C\0\0\0"s, ""},  // revision 2
-      {"!BDN\x10\x20\x30\x40SM\x17\0\x13\0\x01"s, "PST"},
-      {"!BDN\x10\x20\x30\x40XX\x17\0\x13\0\x01"s, ""},
-      {"\0\x01\0\0Standard Jet DB\0\x01"s, "MDB"},
-      {"\0\x01\0\0Standard ACE DB\0\x01"s, ""},
-      {"BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x"s, "ICS"},
-      {"BEGIN:VCALENDAR\nPRODID:x\nVERSION:2.0\n"s, "ICS"},
-      {"BEGIN:VCALENDAR\r\nVERSION:1.0\r\n"s, "VCS"},
-      {"BEGIN:VCALENDAR\r\nVERSION:2.0;X=1\r\n"s, ""},
-      {"BEGIN:VCALENDAR\r\nPRODID:x\r\n"s, ""},  // no version in sight
-      {"\0\0\0\x0CjP  \r\n\x87\n\0\0\0\x14"
-       "ftypjp2 \0\0\0\0"s,
-       "JP2"},
-      {"\0\0\0\x0CjP  \r\n\x87\n\0\0\0\x14"
-       "ftypjxl \0\0\0\0"s,
-       ""},
-      {"\xFF\x4F\xFF\x51\0\x2F\0\0"s, "J2K"},
-      {"\x01\0\0\0\x6C\0\0\0"s + std::string(32, '\0') + " EMF\0\0\x01\0"s, "EMF"},
-      {"\x01\0\0\0\x6C\0\0\0"s + std::string(32, '\0') + " EMF\0\0\x02\0"s, ""},
+      {".RMF\0\0\0\x12\0\0\0\0\0\0\0\0\0\x05PROP"s, "RM"},
+      {".RMF\0\0\0\x12\0\x02\0\0"s, ""},
+      {".ra\xFD\0\x04\0\0.ra4"s, "RA"},
+      {".ra\xFD\0\x09"s, ""},
   };
   for (const auto& [start, extension] : cases) {
     EXPECT_EQ(verdict_for(start), extension) << ::testing::PrintToString(start);
   }
 }
 
-// The last round's rows on the record, each beside its near misses.
+// Page descriptions, documents and fonts.
+TEST(ExtendedTable, DocumentsAndFontsAndTheirNearMisses) {
+  const std::string pfm_start = "\0\x01\x40\x01\0\0"s + std::string(60, 'c');
+  const std::pair<std::string, std::string> cases[] = {
+      {"%PDF_"s, ""},
+      {"\xC5\xD0\xD3\xC7"s, ""},
+      {"%!PS-Adobe-3.0 EPSX-3.0"s, "PS"},
+      {"%!PS-AdobeFont_1.0"s, "PS"},
+      {"%!PT"s, ""},  // another language's comment
+      // Octave's test blocks and the editors' LaTeX comments are not PostScript.
+      {"%!test\n%! assert (1)"s, ""},
+      {"%!shared x"s, ""},
+      {"%!TEX root = thesis.tex"s, ""},
+      {"%!TeX program = lualatex"s, ""},
+      {"%!PS-Adobe-3.0\n"s, "PS"},
+      {"%!\n%%Title: lib"s, "PS"},
+      {"%! viewjpeg.ps"s, "PS"},
+      {"%!\tx"s, "PS"},
+      {"%?PS"s, ""},
+      {"!%PS"s, ""},
+      {"{\\rtF1"s, ""},
+      // An embedded font, told before the MP3 and ARJ its first bytes could be.
+      {"\xFF\xFB\x00\x00\xF0\xFA\x00\x00\x01\x00\x02\x00"s + std::string(22, '\0') + "LP", "EOT"},
+      {"\x60\xEA\x00\x00\xF0\xFA\x00\x00\x02\x00\x02\x00"s + std::string(22, '\0') + "LP", "EOT"},
+      {"\xFF\xFB\x00\x00\xF0\xFA\x00\x00\x07\x00\x02\x00"s + std::string(22, '\0') + "LP",
+       "MP3"},  // an unknown version
+      {"\xFFWPD"s, ""},
+      {"\0\x01\0\0\0\x10\x01\0\0\x04\0\x10"s, ""},  // 00 01 00 00 that is not a font
+      {"\0\x01\0\0\0\0\0\0\0\0\0\0"s, ""},
+      {"true story, told in a text file"s, ""},
+      {"OTTO was here"s, ""},
+      {"ITSF is short for nothing"s, ""},
+      {"\x80\x01\x10\x20\x00\x00%!PS-AdobeFont-1.0: Tiny"s, "PFB"},
+      {"\x80\x01\x10\x20\x00\x00%!FontType1-1.0: Tiny"s, "PFB"},
+      {"\x80\x01\x10\x20\x00\x00plain text after"s, ""},
+      {pfm_start + "\x81\0\x0A\0\x2C\x01\x2C\x01"s, "PFM"},
+      {pfm_start + "\x81\0\x0B\0\x2C\x01\x2C\x01"s, ""},
+  };
+  for (const auto& [start, extension] : cases) {
+    EXPECT_EQ(verdict_for(start), extension) << ::testing::PrintToString(start);
+  }
+}
+
+// Text formats: scripts, markup, cards and calendars, mail, armoured blocks and subtitles.
 TEST(ExtendedTable, TextFormatsAndTheirNearMisses) {
   const std::pair<std::string, std::string> cases[] = {
       // Scripts, by the interpreter their first line names.
@@ -390,53 +384,73 @@ TEST(ExtendedTable, TextFormatsAndTheirNearMisses) {
       {"\xEF\xBB\xBF\n\n12\n01:02:03,456 --> 01:02:05,000\n"s, "SRT"},
       {"WEBVTT\n\n00:01.000 --> 00:04.000\n"s, ""},
       {"1\n00:00:01.000 --> 00:00:04.000\n"s, ""},
-      {"P1\n# made here\n8 8\n" + std::string(80, '1'), "PBM"},
-      {"P4\n# made here\n8 2\n\x01\xFF"s, "PBM"},
-      {"P5 16 16 255\n\x01\xFF"s, "PGM"},
-      {"P6\n3 2\n255\n\x01\xFF"s, "PPM"},
-      {"P3\n2 2\n255\n" + std::string(80, '7'), "PPM"},
-      {"P5 16 16 65536\n"s, ""},
-      {"P1 is the first point"s, ""},
-      {"P1 2 3 are the priorities"s, ""},
-      {"P2 2 3 4 are the priorities"s, ""},
-      {"P7\nWIDTH 2\n"s, ""},
-      {"SIMPLE  =" + std::string(20, ' ') + "T / conforms", "FIT"},
-      {"SIMPLE  =" + std::string(20, ' ') + "F", ""},
-      {"SIMPLE  = T"s, ""},
-      {"  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n"s, "DXF"},
-      {"0\r\nSECTION\r\n2\r\nENTITIES\r\n"s, "DXF"},
-      {"  0\nSECTION\n  2\nCHAPTER\n"s, ""},
-      {"0\nSECTIONS\n"s, ""},
+      {"<htm>"s, ""},
+      {"x<html>"s, ""},
+      {"{% extends \"base.html\" %}"s, ""},  // a template
+      {"<div class=\"x\">"s, ""},            // a fragment
+      {"\xFF\xFE<\0d\0i\0v\0>\0"s, ""},
+      {"\xFF\xFE<\x01h\0t\0m\0l\0"s, ""},  // not UTF-16 text
+      {"<?xmk"s, ""},
+      {"\xFF\xFE<\0?\0x\0m\0k\0"s, ""},
+      {"BEGIN:VCARD\r\nVERSION:3.0"s, "VCF"},
+      {"\xEF\xBB\xBF"
+       "begin:vcard\nFN:x"s,
+       "VCF"},
+      {"BEGIN:VCARDS\r\n"s, ""},
+      {"<?php\necho 1;"s, "PHP"},
+      {"<?php echo 1;"s, "PHP"},
+      {"<?phpx"s, ""},
+      {"BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x"s, "ICS"},
+      {"BEGIN:VCALENDAR\nPRODID:x\nVERSION:2.0\n"s, "ICS"},
+      {"BEGIN:VCALENDAR\r\nVERSION:1.0\r\n"s, "VCS"},
+      {"BEGIN:VCALENDAR\r\nVERSION:2.0;X=1\r\n"s, ""},
+      {"BEGIN:VCALENDAR\r\nPRODID:x\r\n"s, ""},  // no version in sight
   };
   for (const auto& [start, extension] : cases) {
     EXPECT_EQ(verdict_for(start), extension) << ::testing::PrintToString(start);
   }
 }
 
-TEST(ExtendedTable, BinaryRowsOfTheLastRoundAndTheirNearMisses) {
-  const std::string pfm_start = "\0\x01\x40\x01\0\0"s + std::string(60, 'c');
+// Programs, links, translations, databases, mail stores, drawings and certificates.
+TEST(ExtendedTable, ProgramsAndDataAndTheirNearMisses) {
+  const std::string lnk = "\x4C\0\0\0\x01\x14\x02\0\0\0\0\0\xC0\0\0\0\0\0\0\x46"s;
   const std::pair<std::string, std::string> cases[] = {
+      {lnk + "\x9B\x00\x08\x00", "LNK"},
+      {"\x4C\0\0\0\x01\x14\x02\0\0\0\0\0\xC0\0\0\0\0\0\0\x47"s, ""},         // another class id
       {"\xA7\x0D\r\n\0\0\0\0\x10\x20\x30\x40\x50\x60\x70\x80\xE3"s, "PYC"},  // 3.11
       {"\xA7\x0D\r\n\x07\0\0\0\x10\x20\x30\x40\x50\x60\x70\x80\xE3"s, ""},   // flags 7
       {"\x33\x0D\r\n\x10\x20\x30\x40\x50\x60\x70\x80\xE3"s, "PYC"},          // 3.6
       {"\x03\xF3\r\n\x10\x20\x30\x40\x63"s, "PYC"},                          // 2.7
       {"ab\r\nline two"s, ""},
+      {"\xDE\x12\x04\x95\0\0\0\0\x02\0\0\0\x1C\0\0\0\x2C\0\0\0"s, "MO"},
+      {"\x95\x04\x12\xDE\0\0\0\0\0\0\0\x02\0\0\0\x1C\0\0\0\x2C"s, "MO"},
+      {"\xDE\x12\x04\x95\0\0\x02\0\x02\0\0\0\x1C\0\0\0\x2C\0\0\0"s, ""},  // revision 2
+      {"SQLite format 3\x01"s, ""},
+      {"\0\x01\0\0Standard Jet DB\0\x01"s, "MDB"},
+      {"\0\x01\0\0Standard ACE DB\0\x01"s, ""},
+      {dbase_header('\x03'), "DBF"},
+      {dbase_header('\x30'), "DBF"},
+      {dbase_header('\x04'), ""},  // dBASE 7's fields are not 32 bytes
+      {"\x03 This text opens with byte 03 and goes on"s, ""},
+      {"!BDN\x10\x20\x30\x40SM\x17\0\x13\0\x01"s, "PST"},
+      {"!BDN\x10\x20\x30\x40XX\x17\0\x13\0\x01"s, ""},
       {"!BDN\x10\x20\x30\x40SO\x17\0\x13\0\x01"s, "OST"},
       {"!BDN\x10\x20\x30\x40"
        "AB\x0E\0\x13\0\x01"s,
        "PAB"},
       {"!BDN\x10\x20\x30\x40SO\x17\0\x14\0\x01"s, ""},  // another client version
-      {pfm_start + "\x81\0\x0A\0\x2C\x01\x2C\x01"s, "PFM"},
-      {pfm_start + "\x81\0\x0B\0\x2C\x01\x2C\x01"s, ""},
-      {dbase_header('\x03'), "DBF"},
-      {dbase_header('\x30'), "DBF"},
-      {dbase_header('\x04'), ""},  // dBASE 7's fields are not 32 bytes
-      {"\x03 This text opens with byte 03 and goes on"s, ""},
-      {".RMF\0\0\0\x12\0\0\0\0\0\0\0\0\0\x05PROP"s, "RM"},
-      {".RMF\0\0\0\x12\0\x02\0\0"s, ""},
-      {".ra\xFD\0\x04\0\0.ra4"s, "RA"},
-      {".ra\xFD\0\x09"s, ""},
+      {"MATLAB 5.0 MAT-file, Platform: GLNXA64"s, "MAT"},
+      {"MATLAB 7.3 MAT-file, Platform: GLNXA64"s, "MAT"},
+      {"MATLAB 6.0 MAT-file"s, ""},
+      {"AC1015\0\0\0\0\0\x06\x1F"s, "DWG"},
+      {"AC1032\0\0\0\0\0\x00\x1F"s, "DWG"},
+      {"AC1015,widget,3.50"s, ""},
+      {"AC1016\0\0\0\0\0"s, ""},  // no such release
       {"AutoCAD Binary DXF\r\n\x1A\0\x00\x00"s, "DXF"},
+      {"  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n"s, "DXF"},
+      {"0\r\nSECTION\r\n2\r\nENTITIES\r\n"s, "DXF"},
+      {"  0\nSECTION\n  2\nCHAPTER\n"s, ""},
+      {"0\nSECTIONS\n"s, ""},
       {"\x30\x82\x03\x0A\x30\x82\x01\xF2\xA0\x03\x02\x01\x02\x02\x14\x11"s, "CER"},
       {"\x30\x82\x01\x0A\x30\x81\xF3\x02\x01\x01\x30\x0D"s, ""},  // a CRL
       {"\x30\x82\x01\xD3\x0A\x01\x00\xA0\x82\x01\xCC\x30"s, ""},  // an OCSP response
@@ -448,6 +462,14 @@ TEST(ExtendedTable, BinaryRowsOfTheLastRoundAndTheirNearMisses) {
   for (const auto& [start, extension] : cases) {
     EXPECT_EQ(verdict_for(start), extension) << ::testing::PrintToString(start);
   }
+}
+
+TEST(ExtendedTable, NeverChangesAVerdictOfTheEight) {
+  // A DOCX or JAR is a ZIP, a self-extracting archive an EXE, JFIF a JPG.
+  EXPECT_EQ(verdict_for("PK\x03\x04\x14\x00\x06\x00[Content_Types].xml"s), "ZIP");
+  EXPECT_EQ(verdict_for("MZ\x90\x00...Rar!\x1A\x07"s), "EXE");
+  EXPECT_EQ(verdict_for("\xFF\xD8\xFF\xE0\x00\x10JFIF"s), "JPG");
+  EXPECT_EQ(verdict_for("RIFF\x10\x00\x00\x00WAVEfmt "s), "WAV");
 }
 
 // Rows that read the first block are tried only where it was read; rows on

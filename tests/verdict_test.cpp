@@ -125,7 +125,7 @@ TEST(SizeVerdict, DeclaredSizeAgainstTheRealOne) {
   EXPECT_EQ(size_for(bmp, (std::uint64_t{1} << 32) + 1000),
             "Size: 4294967296 bytes past the declared end at 1000");
   EXPECT_EQ(size_for("GIF89a", 1000), std::nullopt) << "GIF declares no size of its own";
-  // The last round's formats that declare their size.
+  // More formats of the extended table that declare their size.
   const std::string eot =
       le32(5000) + le32(4000) + "\x01\x00\x02\x00"s + std::string(22, '\0') + "\x4C\x50"s;
   EXPECT_EQ(size_for(eot, 4096), "Size: truncated, holds 4096 of 5000 bytes");
