@@ -11,7 +11,7 @@ namespace {
 
 constexpr char16_t QUOTE = u'"';
 
-bool is_blank(char16_t unit) {
+bool is_blank_or_tab(char16_t unit) {
   return unit == u' ' || unit == u'\t';
 }
 
@@ -28,7 +28,7 @@ std::size_t command_text_start(std::u16string_view line) {
     const auto closing = line.find(QUOTE, 1);
     return closing == std::u16string_view::npos ? line.size() : closing + 1;
   }
-  while (p < line.size() && !is_blank(line[p])) {
+  while (p < line.size() && !is_blank_or_tab(line[p])) {
     ++p;
   }
   return p;
@@ -38,7 +38,7 @@ std::vector<std::u16string> split_command_line(std::u16string_view text) {
   std::vector<std::u16string> words;
   std::size_t p = 0;
   for (;;) {
-    while (p < text.size() && is_blank(text[p])) {
+    while (p < text.size() && is_blank_or_tab(text[p])) {
       ++p;
     }
     if (p >= text.size()) {
@@ -46,7 +46,7 @@ std::vector<std::u16string> split_command_line(std::u16string_view text) {
     }
     std::u16string word;
     bool quoted = false;
-    while (p < text.size() && (quoted || !is_blank(text[p]))) {
+    while (p < text.size() && (quoted || !is_blank_or_tab(text[p]))) {
       std::size_t backslashes = 0;
       while (p < text.size() && text[p] == u'\\') {
         ++backslashes;
@@ -65,7 +65,7 @@ std::vector<std::u16string> split_command_line(std::u16string_view text) {
         ++p;
       } else {
         word.append(backslashes, u'\\');
-        if (p < text.size() && (quoted || !is_blank(text[p]))) {
+        if (p < text.size() && (quoted || !is_blank_or_tab(text[p]))) {
           word += text[p++];
         }
       }
@@ -85,10 +85,9 @@ std::string utf8_of(std::u16string_view wide) {
   std::string out;
   for (std::size_t i = 0; i < wide.size(); ++i) {
     char32_t code = wide[i];
-    if (code >= 0xD800 && code <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
-        wide[i + 1] <= 0xDFFF) {
-      code = 0x10000 + ((code - 0xD800) << 10) + (wide[++i] - 0xDC00);
-    } else if (code >= 0xD800 && code <= 0xDFFF) {
+    if (is_high_surrogate(code) && i + 1 < wide.size() && is_low_surrogate(wide[i + 1])) {
+      code = code_point_of(code, wide[++i]);
+    } else if (is_high_surrogate(code) || is_low_surrogate(code)) {
       code = 0xFFFD;
     }
     append_utf8(out, code);
@@ -121,12 +120,7 @@ std::u16string utf16_of(std::string_view utf8) {
       continue;
     }
     i += length;
-    if (code >= 0x10000) {
-      out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(code);
-    }
+    append_utf16(out, code);
   }
   return out;
 }
