@@ -21,8 +21,9 @@ using namespace markup_rules;
 using namespace text_rules;
 
 // In the order they are tried: the first entry that matches decides. A row
-// is written {format, first bytes, second bytes, rule, size rule, needs}, the
-// parts after the first bytes only where they are given.
+// is written {format, first bytes, second bytes, rule, size rule, needs};
+// {} for bytes it does not test, and the parts at its end left out where the
+// row has none.
 constexpr ExtendedEntry EXTENDED_TABLE[] = {
     // A tar's first bytes are its first member's name, which could look like
     // anything below: its checksummed header decides first.
@@ -235,9 +236,8 @@ constexpr Refinement REFINEMENTS[] = {
     {"EXE", {"DLL", {1, "MZ"sv}, {}, pe_library}, "PE header flags: a DLL"},
 };
 
-// A format's aliases stand on one row: the first that names the format, in
-// the table or the refinements; the eight's and the compound document's are
-// their own.
+// A format's aliases are written on one of its rows only, in the table or the
+// refinements, and never for a format of the eight or a compound document.
 constexpr const Format& format_at(std::size_t row) {
   return row < std::size(EXTENDED_TABLE)
              ? EXTENDED_TABLE[row].format
