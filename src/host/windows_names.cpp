@@ -12,7 +12,7 @@ namespace {
 
 constexpr char16_t QUOTE = u'"';
 
-bool is_blank(char16_t unit) {
+bool is_blank_or_tab(char16_t unit) {
   return unit == u' ' || unit == u'\t';
 }
 
@@ -78,7 +78,7 @@ std::size_t command_text_start(std::u16string_view line) {
     const auto closing = line.find(QUOTE, 1);
     return closing == std::u16string_view::npos ? line.size() : closing + 1;
   }
-  while (p < line.size() && !is_blank(line[p])) {
+  while (p < line.size() && !is_blank_or_tab(line[p])) {
     ++p;
   }
   return p;
@@ -88,7 +88,7 @@ std::vector<std::u16string> split_command_line(std::u16string_view text) {
   std::vector<std::u16string> words;
   std::size_t p = 0;
   for (;;) {
-    while (p < text.size() && is_blank(text[p])) {
+    while (p < text.size() && is_blank_or_tab(text[p])) {
       ++p;
     }
     if (p >= text.size()) {
@@ -96,7 +96,7 @@ std::vector<std::u16string> split_command_line(std::u16string_view text) {
     }
     std::u16string word;
     bool quoted = false;
-    while (p < text.size() && (quoted || !is_blank(text[p]))) {
+    while (p < text.size() && (quoted || !is_blank_or_tab(text[p]))) {
       std::size_t backslashes = 0;
       while (p < text.size() && text[p] == u'\\') {
         ++backslashes;
@@ -115,7 +115,7 @@ std::vector<std::u16string> split_command_line(std::u16string_view text) {
         ++p;
       } else {
         word.append(backslashes, u'\\');
-        if (p < text.size() && (quoted || !is_blank(text[p]))) {
+        if (p < text.size() && (quoted || !is_blank_or_tab(text[p]))) {
           word += text[p++];
         }
       }
@@ -168,12 +168,7 @@ std::u16string utf16_of(std::string_view utf8) {
       continue;
     }
     i += length;
-    if (code >= 0x10000) {
-      out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(code);
-    }
+    append_utf16(out, code);
   }
   return out;
 }
@@ -205,15 +200,6 @@ bool continues(unsigned char lead, std::size_t place, unsigned char next) {
     high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
   }
   return next >= low && next <= high;
-}
-
-void append_utf16(std::u16string& out, char32_t code) {
-  if (code >= 0x10000) {
-    out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
-    out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
-  } else {
-    out += static_cast<char16_t>(code);
-  }
 }
 
 char32_t decoded(std::string_view sequence) {

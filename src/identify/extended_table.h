@@ -2,57 +2,47 @@
 // none of the eight matches, so that no verdict of the eight ever changes.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <span>
 #include <string_view>
+#include <tuple>
 
+#include "identify/header_numbers.h"
 #include "identify/size_rules.h"
+#include "run/data_area.h"
 
 namespace queltrix {
 
-// Positions from first to last (1-based) that decided a match; first is 0
-// when nothing matched.
-struct Span {
-  std::size_t first = 0;
-  std::size_t last = 0;
-};
-
-// Fixed bytes at a fixed position, from 1.
-struct BytesAt {
-  std::size_t position = 0;  // 0: no test
-  std::string_view bytes;
-};
-
-// A rule that fixed bytes cannot say; it returns the span that decided it.
-using HeaderRule = Span (*)(std::span<const char> header);
-
-// One row: bytes at positions, a named rule where bytes alone cannot decide,
-// the extension, and the format's size rule when it declares its size.
-struct ExtendedEntry {
-  std::string_view extension;  // empty: a still image, no verdict at all
-  BytesAt first_test;
-  BytesAt second_test;
-  HeaderRule rule = nullptr;
-  SizeRule size = nullptr;
-  // The extensions its users give the format, in lower case, blank between;
-  // empty: only its own.
-  std::string_view aliases = {};
-  // A row tried only under the whole-names setting: its extension is longer
-  // than 8.3 takes.
-  bool whole_only = false;
-  // A row that reads the file's first block: passed over where only the
-  // record was read.
-  bool needs_block = false;
-};
-
-// A row's extension and the others its users give the format.
-struct Named {
+// A row's format: its extension (empty: a still image, no verdict at all) and
+// the extensions its users give it, in lower case, blank between (empty: only
+// its own). A format of several rows writes them on one row only.
+struct Format {
   std::string_view extension;
   std::string_view aliases = {};
-  constexpr Named(const char* own) : extension(own) {}
-  constexpr Named(std::string_view own, std::string_view others)
+  constexpr Format(const char* own) : extension(own) {}
+  constexpr Format(std::string_view own, std::string_view others)
       : extension(own), aliases(others) {}
+  // An extension longer than 8.3 takes: the row is tried only under the
+  // whole-names setting.
+  constexpr bool whole_only() const {
+    return extension.size() > std::tuple_size_v<decltype(DataArea::NEW_EXT)>;
+  }
+};
+
+// What a row reads: the record or the first block, whichever was read, or
+// the first block only (passed over where only the record was read).
+enum class Needs { record, first_block };
+
+// One row: the format, fixed bytes at one or two positions, a named rule
+// where bytes alone cannot decide, the format's size rule when it declares
+// its size, and what the row reads.
+struct ExtendedEntry {
+  Format format;
+  BytesAt first_test = {};
+  BytesAt second_test = {};
+  HeaderRule rule = nullptr;
+  SizeRule size = nullptr;
+  Needs needs = Needs::record;
 };
 
 // The first entry that matches the header, and the span that decided it;
@@ -65,6 +55,9 @@ struct ExtendedMatch {
 // the whole-names setting takes are passed over without it, and rows that
 // read the first block where it was not read.
 ExtendedMatch try_extended_table(std::span<const char> header, bool whole_names, bool block_read);
+
+// The table's rows, in the order they are tried.
+std::span<const ExtendedEntry> extended_table_rows();
 
 // A container told apart by what it holds, under the extended table only: a
 // verdict (the eight's or the table's) becomes the specific format of the

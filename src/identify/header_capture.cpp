@@ -14,14 +14,13 @@ namespace queltrix {
 namespace {
 
 constexpr unsigned RAISED_HANDLE_LIMIT = 256;
-constexpr std::size_t READ_BUFFER_SIZE = 4096;
 
 // INFILE while it is open: only the capture reads through it.
 struct FileEntry {
   Handle handle = NO_HANDLE;
   std::uint32_t size = 0;  // as the reads see it: at most 4 GiB
   std::unique_ptr<unsigned char[]> buffer;
-  std::uint32_t block = 0;      // number of the 4096-byte block the buffer holds
+  std::uint32_t block = 0;      // number of the block the buffer holds
   std::size_t next_byte = 0;    // next undelivered byte of the buffer
   std::size_t block_bytes = 0;  // how many bytes of the buffer belong to the block
   bool no_block_read = true;
@@ -120,7 +119,7 @@ void open_file(Run& run, FileEntry& entry, const OpenName& name) {
     entry.size = static_cast<std::uint32_t>(
         std::min<std::uint64_t>(full_size, std::numeric_limits<std::uint32_t>::max()));
   }
-  entry.buffer.reset(new (std::nothrow) unsigned char[READ_BUFFER_SIZE]);
+  entry.buffer.reset(new (std::nothrow) unsigned char[FILE_BLOCK_SIZE]);
   if (!entry.buffer) {
     run.os.close(entry.handle);
     fail(run, ERROR_NO_MEMORY);
@@ -149,15 +148,15 @@ void open_input(Run& run, FileEntry& entry) {
 }
 
 std::size_t block_length(const FileEntry& entry, std::uint32_t block) {
-  const std::uint32_t last = entry.size / READ_BUFFER_SIZE;
-  return block < last ? READ_BUFFER_SIZE : entry.size - last * READ_BUFFER_SIZE;
+  const std::uint32_t last = entry.size / FILE_BLOCK_SIZE;
+  return block < last ? FILE_BLOCK_SIZE : entry.size - last * FILE_BLOCK_SIZE;
 }
 
 // Reads the given block into the buffer. A block that comes back shorter than
 // the size taken at open promises (the file shrank meanwhile) is a failed read:
 // the buffer would otherwise deliver bytes the file does not hold.
 bool read_block(Run& run, FileEntry& entry, std::uint32_t block) {
-  const ReadAnswer answer = run.os.read(entry.handle, entry.buffer.get(), READ_BUFFER_SIZE);
+  const ReadAnswer answer = run.os.read(entry.handle, entry.buffer.get(), FILE_BLOCK_SIZE);
   entry.block = block;
   entry.next_byte = 0;
   entry.block_bytes = block_length(entry, block);
@@ -176,7 +175,7 @@ std::optional<std::size_t> fill_record_from_file(Run& run, FileEntry& entry, cha
   std::size_t copied = 0;
   while (copied < RECORD_SIZE) {
     if (entry.next_byte == entry.block_bytes) {
-      if (entry.block == entry.size / READ_BUFFER_SIZE) {
+      if (entry.block == entry.size / FILE_BLOCK_SIZE) {
         break;
       }
       if (!read_block(run, entry, entry.block + 1)) {

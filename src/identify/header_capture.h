@@ -1,4 +1,6 @@
-// Getting the first 80-byte record of the named file into HEADER.
+// Getting the first 80-byte record of the named file into HEADER; under the
+// extended table also keeping the rest of its first block and a compound
+// document's first directory sector.
 #pragma once
 
 #include <cstdint>

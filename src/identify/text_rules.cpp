@@ -1,11 +1,9 @@
 #include "identify/text_rules.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <optional>
 #include <string>
 
-#include "identify/header_numbers.h"
 #include "shared/letters.h"
 #include "shared/utf8.h"
 
@@ -15,123 +13,6 @@ namespace {
 using namespace std::string_view_literals;
 
 constexpr std::size_t npos = std::string_view::npos;
-
-constexpr bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-// What closes a tag's name: a blank, > or /.
-constexpr bool closes_name(char c) {
-  return is_blank(c) || c == '>' || c == '/';
-}
-
-constexpr std::size_t utf8_mark(std::string_view text) {
-  return text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-}
-
-constexpr std::string_view HTML_TYPE = "<!DOCTYPE html";  // letters in any case
-
-// Markup read a character at a time after its mark: UTF-8 (or ASCII) as it
-// is, UTF-16 as the low byte of each unit whose high byte is zero.
-class Markup {
- public:
-  explicit Markup(std::string_view text, bool utf16_too) : text_(text) {
-    if (text.starts_with("\xEF\xBB\xBF")) {
-      start_ = 3;
-    } else if (utf16_too && text.starts_with("\xFF\xFE")) {
-      start_ = 2, step_ = 2, low_ = 0;
-    } else if (utf16_too && text.starts_with("\xFE\xFF")) {
-      start_ = 2, step_ = 2, low_ = 1;
-    }
-  }
-
-  // The i-th character; 0 past the end or at a unit that is no one byte.
-  char operator[](std::size_t i) const {
-    const std::size_t unit = start_ + i * step_;
-    if (unit + step_ > text_.size() || (step_ == 2 && text_[unit + 1 - low_] != '\0')) {
-      return '\0';
-    }
-    return text_[unit + low_];
-  }
-  // The position from 1 of the i-th character's first byte.
-  std::size_t position(std::size_t i) const { return start_ + i * step_ + 1; }
-  // The span of n characters from the i-th.
-  Span span(std::size_t i, std::size_t n) const {
-    return {position(i), position(i + n - 1) + step_ - 1};
-  }
-  bool letters_at(std::size_t i, std::string_view word) const {
-    for (std::size_t k = 0; k < word.size(); ++k) {
-      if (upper_case((*this)[i + k]) != upper_case(word[k])) {
-        return false;
-      }
-    }
-    return true;
-  }
-  // From i, the first place that is no blank.
-  std::size_t past_blanks(std::size_t i) const {
-    while (is_blank((*this)[i])) {
-      ++i;
-    }
-    return i;
-  }
-  // From i, the first place past blanks and closed comments; npos where a
-  // comment is not closed within what was read.
-  std::size_t past_comments(std::size_t i) const {
-    for (i = past_blanks(i); letters_at(i, "<!--"); i = past_blanks(i)) {
-      std::size_t end = i + 4;
-      while (!letters_at(end, "-->")) {
-        if ((*this)[end] == '\0') {
-          return npos;
-        }
-        ++end;
-      }
-      i = end + 3;
-    }
-    return i;
-  }
-  // Whether HTML's document type, closed by a blank or >, stands at i.
-  bool html_type_at(std::size_t i) const {
-    const char after = (*this)[i + HTML_TYPE.size()];
-    return letters_at(i, HTML_TYPE) && (is_blank(after) || after == '>');
-  }
-  // Whether a tag <name, closed by a blank, > or /, stands at i.
-  bool tag_at(std::size_t i, std::string_view name) const {
-    return (*this)[i] == '<' && letters_at(i + 1, name) &&
-           closes_name((*this)[i + 1 + name.size()]);
-  }
-
- private:
-  std::string_view text_;
-  std::size_t start_ = 0;
-  std::size_t step_ = 1;
-  std::size_t low_ = 0;
-};
-
-// After an XML declaration, the first markup that is no comment or
-// processing instruction (nor, with skip_type, the document type); npos
-// where none is within what was read.
-std::size_t after_prolog(std::string_view text, bool skip_type) {
-  std::size_t at = text.find("?>");
-  if (at == npos) {
-    return npos;
-  }
-  for (at += 2;;) {
-    at = text.find('<', at);
-    if (at == npos) {
-      return npos;
-    }
-    const std::string_view rest = text.substr(at);
-    if (rest.starts_with("<!--")) {
-      const auto end = text.find("-->", at + 4);
-      at = end == npos ? text.size() : end + 3;
-    } else if (rest.starts_with("<?") || (skip_type && rest.starts_with("<!"))) {
-      const auto end = text.find('>', at + 2);
-      at = end == npos ? text.size() : end + 1;
-    } else {
-      return at;
-    }
-  }
-}
 
 // ---- the first line of a script ---------------------------------------------
 
@@ -183,8 +64,8 @@ struct FirstLine {
 // #!, blanks, a path whose last part names the interpreter, or env with its
 // options and settings and then the interpreter; the line must end within
 // what was read, so that no name is cut.
-FirstLine script_interpreter(std::span<const char> header) {
-  const std::string_view text = text_of(header);
+FirstLine script_interpreter(std::span<const char> block) {
+  const std::string_view text = text_of(block);
   const std::size_t end = text.find_first_of("\r\n");
   if (!text.starts_with("#!") || end == npos) {
     return {};
@@ -350,7 +231,7 @@ std::size_t subtitle_time(std::string_view text, std::size_t at) {
 // Netpbm: after the magic, blanks and comments between the numbers.
 std::size_t past_netpbm_blanks(std::string_view text, std::size_t at) {
   while (at < text.size()) {
-    if (is_blank(text[at])) {
+    if (is_blank_tab_or_line_end(text[at])) {
       ++at;
     } else if (text[at] == '#') {
       const std::size_t end = text.find_first_of("\r\n", at);
@@ -362,148 +243,15 @@ std::size_t past_netpbm_blanks(std::string_view text, std::size_t at) {
   return at;
 }
 
-// ---- plain text -----------------------------------------------------------------
-
-constexpr bool printable(std::uint32_t code) {
-  return (code >= 0x20 && code != 0x7F && (code < 0x80 || code > 0x9F)) || code == '\t' ||
-         code == '\n' || code == '\r';
-}
-
-// What the text holds: whether every character is printable, and whether a
-// line end and something besides blanks are among them.
-struct TextSeen {
-  bool line_end = false;
-  bool besides_blanks = false;
-  void add(std::uint32_t code) {
-    line_end = line_end || code == '\n' || code == '\r';
-    besides_blanks = besides_blanks || !(code == ' ' || code == '\t' || code == '\n' ||
-                                         code == '\r' || code == 0xFEFF);
-  }
-  bool enough() const { return line_end && besides_blanks; }
-};
-
-// Whether the first bytes of a UTF-8 sequence of this length, cut by the
-// block's end, can begin a valid character: their continuation bytes are
-// such, and some code point in reach is neither too small for the length, a
-// surrogate nor past the last one.
-bool begins_a_character(std::string_view cut, std::size_t length, std::uint32_t lead_bits,
-                        std::uint32_t least) {
-  std::uint32_t low = lead_bits;
-  std::uint32_t high = lead_bits;
-  for (std::size_t k = 1; k < length; ++k) {
-    std::uint32_t bits_low = 0x00;
-    std::uint32_t bits_high = 0x3F;
-    if (k < cut.size()) {
-      const auto next = static_cast<unsigned char>(cut[k]);
-      if ((next & 0xC0) != 0x80) {
-        return false;
-      }
-      bits_low = bits_high = next & 0x3F;
-    }
-    low = low << 6 | bits_low;
-    high = high << 6 | bits_high;
-  }
-  low = std::max(low, least);
-  high = std::min<std::uint32_t>(high, 0x10FFFF);
-  const bool only_surrogates = low >= 0xD800 && high <= 0xDFFF;
-  return low <= high && !only_surrogates;
-}
-
-// Valid UTF-8; in a full block the block's end may cut a character that the
-// bytes it keeps can begin.
-bool utf8_text(std::string_view text, bool full_block, TextSeen& seen) {
-  for (std::size_t at = 0; at < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = 0;
-    std::uint32_t code = 0;
-    std::uint32_t least = 0;
-    if (lead < 0x80) {
-      length = 1, code = lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2, code = lead & 0x1F, least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3, code = lead & 0x0F, least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4, code = lead & 0x07, least = 0x10000;
-    } else {
-      return false;
-    }
-    if (at + length > text.size()) {
-      return full_block && begins_a_character(text.substr(at), length, code, least);
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[at + k]);
-      if ((next & 0xC0) != 0x80) {
-        return false;
-      }
-      code = code << 6 | (next & 0x3F);
-    }
-    if (code < least || code > 0x10FFFF || is_high_surrogate(code) || is_low_surrogate(code) ||
-        !printable(code)) {
-      return false;
-    }
-    seen.add(code);
-    at += length;
-  }
-  return true;
-}
-
-bool utf16_text(std::string_view text, bool big_endian, TextSeen& seen) {
-  if (text.size() % 2 != 0) {
-    return false;
-  }
-  const auto unit = [&](std::size_t at) -> std::uint32_t {
-    const auto a = static_cast<unsigned char>(text[at]);
-    const auto b = static_cast<unsigned char>(text[at + 1]);
-    return big_endian ? (a << 8 | b) : (b << 8 | a);
-  };
-  for (std::size_t at = 0; at < text.size(); at += 2) {
-    std::uint32_t code = unit(at);
-    if (is_high_surrogate(code)) {
-      if (at + 2 >= text.size()) {
-        return true;  // cut by the block's end
-      }
-      const std::uint32_t low = unit(at + 2);
-      if (!is_low_surrogate(low)) {
-        return false;
-      }
-      code = code_point_of(code, low);
-      at += 2;
-    } else if (is_low_surrogate(code) || !printable(code)) {
-      return false;
-    }
-    seen.add(code);
-  }
-  return true;
-}
-
-constexpr std::size_t BLOCK_SIZE = 4096;
-
 }  // namespace
 
-Span root_named(std::span<const char> header, std::string_view name) {
-  const std::string_view text = text_of(header);
-  const std::size_t at = after_prolog(text, true);
-  if (at == npos || !Markup(text.substr(at), false).tag_at(0, name)) {
-    return {};
-  }
-  return {at + 1, at + 1 + name.size()};
-}
-
-// A root element first, after an optional UTF-8 mark and blanks.
-Span root_first(std::span<const char> header, std::string_view name) {
-  const Markup markup(text_of(header), false);
-  const std::size_t at = markup.past_blanks(0);
-  return markup.tag_at(at, name) ? markup.span(at, name.size() + 1) : Span{};
-}
-
-Span script_naming(std::span<const char> header, Interpreter wanted) {
-  const FirstLine line = script_interpreter(header);
+Span script_naming(std::span<const char> block, Interpreter wanted) {
+  const FirstLine line = script_interpreter(block);
   return line.interpreter == wanted ? line.span : Span{};
 }
 
-Span armoured(std::span<const char> header, Armour wanted) {
-  const std::string_view text = text_of(header);
+Span armoured(std::span<const char> block, Armour wanted) {
+  const std::string_view text = text_of(block);
   constexpr std::string_view BEGIN = "-----BEGIN ";
   if (!text.starts_with(BEGIN)) {
     return {};
@@ -522,10 +270,10 @@ Span armoured(std::span<const char> header, Armour wanted) {
   return {};
 }
 
-Span netpbm_picture(std::span<const char> header, char plain, char raw) {
-  const std::string_view text = text_of(header);
+Span netpbm_picture(std::span<const char> block, char plain, char raw) {
+  const std::string_view text = text_of(block);
   if (text.size() < 3 || text[0] != 'P' || (text[1] != plain && text[1] != raw) ||
-      !(is_blank(text[2]) || text[2] == '#')) {
+      !(is_blank_tab_or_line_end(text[2]) || text[2] == '#')) {
     return {};
   }
   std::size_t at = past_netpbm_blanks(text, 2);
@@ -547,7 +295,7 @@ Span netpbm_picture(std::span<const char> header, char plain, char raw) {
     }
     at += largest;
   }
-  if (at >= text.size() || !is_blank(text[at])) {
+  if (at >= text.size() || !is_blank_tab_or_line_end(text[at])) {
     return {};
   }
   // A plain picture's samples are digits: prose that opens like one is not.
@@ -558,74 +306,18 @@ Span netpbm_picture(std::span<const char> header, char plain, char raw) {
   return {1, at};
 }
 
-Span html_start(std::span<const char> header) {
-  const Markup markup(text_of(header), true);
-  const std::size_t first = markup.past_blanks(0);
-  const std::size_t at = markup.past_comments(first);
-  if (at == npos) {
-    return {};
-  }
-  if (markup.html_type_at(at)) {
-    return markup.span(at, HTML_TYPE.size());
-  }
-  for (const std::string_view name : {"html"sv, "head"sv, "body"sv, "frameset"sv}) {
-    if (markup.tag_at(at, name)) {
-      return markup.span(at, name.size() + 1);
-    }
-  }
-  return {};
-}
-
-Span svg_start(std::span<const char> header) {
-  const std::string_view text = text_of(header);
-  const Markup markup(text, false);
-  std::size_t at = markup.past_comments(0);
-  if (at != npos && markup.letters_at(at, "<!DOCTYPE svg")) {
-    while (markup[at] != '>' && markup[at] != '\0') {
-      ++at;
-    }
-    at = markup[at] == '>' ? markup.past_comments(at + 1) : npos;
-  }
-  if (at == npos || !markup.letters_at(at, "<svg")) {
-    return {};
-  }
-  // Then blanks and an attribute's name and =, or the tag's end.
-  std::size_t next = at + 4;
-  const bool blank = is_blank(markup[next]);
-  next = markup.past_blanks(next);
-  if (markup[next] == '>' || (markup[next] == '/' && markup[next + 1] == '>')) {
-    return markup.span(at, 4);
-  }
-  const std::size_t name = next;
-  while (is_letter(markup[next]) || is_digit(markup[next]) || markup[next] == ':' ||
-         markup[next] == '-' || markup[next] == '_') {
-    ++next;
-  }
-  next = markup.past_blanks(next);
-  return blank && next > name && markup[next] == '=' ? markup.span(at, 4) : Span{};
-}
-
-Span xhtml_root(std::span<const char> header) {
-  const std::string_view text = text_of(header);
-  const std::size_t at = after_prolog(text, false);
-  if (at != npos && Markup(text.substr(at), false).html_type_at(0)) {
-    return {at + 1, at + HTML_TYPE.size()};
-  }
-  return root_named(header, "html");
-}
-
-Span saved_web_page(std::span<const char> header) {
-  const std::string_view text = text_of(header);
+Span saved_web_page(std::span<const char> block) {
+  const std::string_view text = text_of(block);
   return text.starts_with("From: <Saved by ") ? Span{1, 16} : Span{};
 }
 
-Span mail_message(std::span<const char> header) {
-  return mail_header(text_of(header));
+Span mail_message(std::span<const char> block) {
+  return mail_header(text_of(block));
 }
 
-Span srt_cue(std::span<const char> header) {
-  const std::string_view text = text_of(header);
-  std::size_t at = utf8_mark(text);
+Span srt_cue(std::span<const char> block) {
+  const std::string_view text = text_of(block);
+  std::size_t at = utf8_mark_size(text);
   while (at < text.size() && (text[at] == '\r' || text[at] == '\n')) {
     ++at;
   }
@@ -650,8 +342,8 @@ Span srt_cue(std::span<const char> header) {
   return end == 0 ? Span{} : Span{first + 1, at + start + 5 + end};
 }
 
-Span dxf_section(std::span<const char> header) {
-  Lines lines(text_of(header));
+Span dxf_section(std::span<const char> block) {
+  Lines lines(text_of(block));
   const auto trimmed = [](std::optional<std::string_view> line) -> std::string_view {
     if (!line) {
       return "-";  // no line: matches nothing below
@@ -671,8 +363,8 @@ Span dxf_section(std::span<const char> header) {
              : Span{};
 }
 
-Span fits_card(std::span<const char> header) {
-  const std::string_view text = text_of(header);
+Span fits_card(std::span<const char> block) {
+  const std::string_view text = text_of(block);
   constexpr std::size_t VALUE_COLUMN = 30;  // a logical value's fixed place
   if (!text.starts_with("SIMPLE  =") || text.size() <= VALUE_COLUMN) {
     return {};
@@ -685,19 +377,64 @@ Span fits_card(std::span<const char> header) {
   return t + 1 == VALUE_COLUMN && text[t] == 'T' && closed ? Span{1, VALUE_COLUMN} : Span{};
 }
 
-Span plain_text(std::span<const char> block) {
+// "%!PS-Adobe-" opens every DSC PostScript file; an EPS says " EPSF-" later
+// on the same first line.
+Span eps_comment_line(std::span<const char> block) {
   const std::string_view text = text_of(block);
-  const bool full = text.size() == BLOCK_SIZE;
-  TextSeen seen;
-  bool valid = false;
-  if (text.starts_with("\xFF\xFE")) {
-    valid = utf16_text(text.substr(2), false, seen);
-  } else if (text.starts_with("\xFE\xFF")) {
-    valid = utf16_text(text.substr(2), true, seen);
-  } else {
-    valid = utf8_text(text.substr(utf8_mark(text)), full, seen);
+  const std::string_view line = text.substr(0, text.find_first_of("\r\n"));
+  const auto at = line.find(" EPSF-", 11);
+  return at == std::string_view::npos ? Span{} : Span{at + 1, at + 6};
+}
+
+// PostScript's own mark: %! then PS (%!PS-Adobe-3.0), or a line end, blank
+// or tab. Anything else after %! is another language's comment (Octave's
+// %!test, LaTeX's %!TEX root).
+Span postscript_mark(std::span<const char> block) {
+  if (block[2] == 'P' && block[3] == 'S') {
+    return {1, 4};
   }
-  return valid && seen.enough() ? Span{1, text.size()} : Span{};
+  const char after = block[2];
+  return after == '\r' || after == '\n' || after == ' ' || after == '\t' ? Span{1, 3} : Span{};
+}
+
+// A vCard: after an optional UTF-8 mark, BEGIN:VCARD (any case) and a line
+// end.
+Span vcard_start(std::span<const char> block) {
+  std::string_view text = text_of(block);
+  const std::size_t mark = utf8_mark_size(text);
+  text.remove_prefix(mark);
+  constexpr std::string_view BEGIN = "BEGIN:VCARD";
+  if (!starts_with_letters(text, BEGIN) || text.size() <= BEGIN.size() ||
+      (text[BEGIN.size()] != '\r' && text[BEGIN.size()] != '\n')) {
+    return {};
+  }
+  return {mark + 1, mark + BEGIN.size()};
+}
+
+// A PHP script: <?php and a blank or a line end.
+Span php_open(std::span<const char> block) {
+  const char after = block[5];
+  return after == ' ' || after == '\t' || after == '\n' || after == '\r' ? Span{1, 5} : Span{};
+}
+
+// A calendar: BEGIN:VCALENDAR and a line end, then VERSION:2.0 (iCalendar)
+// or VERSION:1.0 (the older vCalendar) on a line of its own within what was
+// read.
+Span calendar_version(std::span<const char> block, std::string_view version) {
+  const std::string_view text = text_of(block);
+  constexpr std::size_t BEGIN = 15;
+  if (text.size() <= BEGIN || (text[BEGIN] != '\r' && text[BEGIN] != '\n')) {
+    return {};
+  }
+  const std::string line = "\nVERSION:" + std::string(version);
+  for (std::size_t at = text.find(line); at != std::string_view::npos;
+       at = text.find(line, at + 1)) {
+    const std::size_t end = at + line.size();
+    if (end < text.size() && (text[end] == '\r' || text[end] == '\n')) {
+      return {1, end};
+    }
+  }
+  return {};
 }
 
 }  // namespace queltrix::text_rules

@@ -44,10 +44,6 @@ std::string positions_hold(std::span<const char> header, Span span, const std::s
          std::string(after);
 }
 
-}  // namespace
-
-namespace {
-
 // A compound document is named only by what its directory says.
 std::optional<Verdict> compound_verdict(DataArea& area, std::span<const char> evidence,
                                         const BeyondTheRecord& beyond) {
@@ -84,11 +80,13 @@ Verdict first_verdict(DataArea& area, bool extended, bool whole_names,
   if (found.entry == nullptr) {
     return {};
   }
-  if (found.entry->extension.empty()) {
+  if (found.entry->format.extension.empty()) {
     return {.span = found.span, .still_image = true};
   }
-  move_chars(area.NEW_EXT, found.entry->extension);
-  return {.extension = found.entry->extension, .span = found.span, .size_rule = found.entry->size};
+  move_chars(area.NEW_EXT, found.entry->format.extension);
+  return {.extension = found.entry->format.extension,
+          .span = found.span,
+          .size_rule = found.entry->size};
 }
 
 }  // namespace
@@ -112,9 +110,9 @@ Verdict identify_header(DataArea& area, bool extended, bool whole_names,
     const ExtendedEntry& entry = refined.refinement->entry;
     verdict.container = verdict.extension;
     verdict.refined_by = refined.refinement->says;
-    verdict.extension = entry.extension;
+    verdict.extension = entry.format.extension;
     verdict.size_rule = entry.size;
-    move_chars(area.NEW_EXT, entry.extension);
+    move_chars(area.NEW_EXT, entry.format.extension);
   }
   return verdict;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,6 +35,10 @@ struct WholeNames {
   std::string_view extension;
   std::string_view aliases;
 };
+
+// The capture reads a file in blocks of this size; the first block is what the
+// extended table's rows may read.
+inline constexpr std::size_t FILE_BLOCK_SIZE = 4096;
 
 // What the capture keeps beyond the record, under the extended table only:
 // the rest of the file's first block (read anyway to deliver the record), and

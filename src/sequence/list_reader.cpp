@@ -9,7 +9,6 @@ namespace queltrix {
 namespace {
 
 constexpr std::size_t BLOCK_SIZE = 64 * 1024;
-constexpr std::string_view UTF8_MARK = "\xEF\xBB\xBF";
 constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";  // U+FFFD
 
 }  // namespace

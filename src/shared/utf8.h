@@ -1,11 +1,21 @@
 // Code points: one as UTF-8 (the one encoder the list reader and the Windows
-// names use), and UTF-16's surrogate pairs (which the list reader decodes and
-// the text rule checks).
+// names use), UTF-16's surrogate pairs (which the list reader and the Windows
+// names decode, the Windows names encode and the text rules check), and the
+// UTF-8 byte order mark.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace queltrix {
+
+inline constexpr std::string_view UTF8_MARK = "\xEF\xBB\xBF";
+
+// How many bytes of the text are a UTF-8 byte order mark: 3 or 0.
+constexpr std::size_t utf8_mark_size(std::string_view text) {
+  return text.starts_with(UTF8_MARK) ? UTF8_MARK.size() : 0;
+}
 
 inline void append_utf8(std::string& out, char32_t code) {
   if (code < 0x80) {
@@ -36,6 +46,17 @@ constexpr bool is_low_surrogate(char32_t unit) {
 // The code point a high and a low surrogate stand for.
 constexpr char32_t code_point_of(char32_t high, char32_t low) {
   return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+}
+
+// A code point as UTF-16: one unit, or a high and a low surrogate past
+// U+FFFF.
+inline void append_utf16(std::u16string& out, char32_t code) {
+  if (code >= 0x10000) {
+    out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+    out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+  } else {
+    out += static_cast<char16_t>(code);
+  }
 }
 
 }  // namespace queltrix
