@@ -215,12 +215,12 @@ std::vector<std::u16string> matches_of(const std::u16string& word) {
 
 WindowsServices::WindowsServices(int, char**) : list_(::GetStdHandle(STD_INPUT_HANDLE)) {}
 
-// A name's wide form: under whole names, the UTF-8 the program holds decoded
-// without loss; else a name's bytes, ASCII by the name rules, and a list's
-// paths and directories in the console's code page, as other programs write
-// them.
-std::wstring WindowsServices::path_of(std::string_view name) const {
-  if (whole_names_) {
+// A name's wide form: a whole name is the UTF-8 the program holds, decoded
+// without loss; an 8.3 name's bytes are ASCII by the name rules, and a list's
+// paths and directories come in the console's code page, as other programs
+// write them.
+std::wstring WindowsServices::path_of(std::string_view name, NameForm form) {
+  if (form == NameForm::whole) {
     const std::u16string wide = utf16_of(name);
     return {reinterpret_cast<const wchar_t*>(wide.data()), wide.size()};
   }
@@ -243,11 +243,7 @@ std::vector<std::string> WindowsServices::arguments() {
   return words;
 }
 
-void WindowsServices::take_names_whole() {
-  whole_names_ = true;
-}
-
-std::string_view WindowsServices::name_separators() {
+std::string_view WindowsServices::name_separators(NameForm) {
   return "\\/";
 }
 
@@ -270,14 +266,14 @@ std::size_t WindowsServices::write_stdout(const char* bytes, std::size_t count) 
   return written;
 }
 
-std::uint16_t WindowsServices::open_list(std::string_view typed) {
+std::uint16_t WindowsServices::open_list(std::string_view typed, NameForm form) {
   // A device's open can act, and a serial line's read never ends.
   const std::string_view path = unquoted_path(typed);
   if (names_windows_device(path)) {
     return OS_ACCESS_DENIED;
   }
   const HANDLE file =
-      ::CreateFileW(path_of(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+      ::CreateFileW(path_of(path, form).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     return windows_open_error(::GetLastError());
@@ -357,7 +353,7 @@ std::optional<std::uint64_t> WindowsServices::list_size() {
 // directory go on it cannot be renamed, removed or replaced: names are not
 // looked up through another directory of the same path. Relative paths start
 // from the directory the program started in.
-std::uint16_t WindowsServices::enter_directory(std::string_view path) {
+std::uint16_t WindowsServices::enter_directory(std::string_view path, NameForm form) {
   if (start_.empty()) {
     start_ = current_directory();
   }
@@ -367,7 +363,7 @@ std::uint16_t WindowsServices::enter_directory(std::string_view path) {
   if (path.empty()) {
     return OS_OK;
   }
-  if (!::SetCurrentDirectoryW(path_of(path).c_str())) {
+  if (!::SetCurrentDirectoryW(path_of(path, form).c_str())) {
     const DWORD error = ::GetLastError();
     ::SetCurrentDirectoryW(start_.c_str());
     return error == ERROR_DIRECTORY || error == ERROR_FILE_NOT_FOUND || error == ERROR_INVALID_NAME
@@ -396,11 +392,11 @@ std::optional<FileIdentity> WindowsServices::directory_identity() {
 
 // Names have no case: A-Z and a-z are one letter (the names the rules take
 // are ASCII).
-std::string WindowsServices::name_key(std::string_view own_name) {
-  if (whole_names_) {
+std::string WindowsServices::name_key(std::string_view own_name, NameForm form) {
+  if (form == NameForm::whole) {
     // Whole names compare as the file system compares them: upper-cased by
     // the system's table, beyond ASCII too.
-    const std::wstring wide = path_of(own_name);
+    const std::wstring wide = path_of(own_name, form);
     std::wstring upper(wide.size(), L'\0');
     const int mapped = wide.empty()
                            ? 0
@@ -469,6 +465,7 @@ std::uint8_t WindowsServices::current_drive() {
 }
 
 OpenAnswer WindowsServices::open_file(const OpenName& name) {
+  const bool whole = name.form == NameForm::whole;
   // Windows has no pass-through device: "PI:x" can only reach stream x of a
   // file PI (Wine takes ":" as a name character, so only the rule is tested).
   if (name.as_it_stands && reaches_a_stream(name.typed_form)) {
@@ -480,7 +477,7 @@ OpenAnswer WindowsServices::open_file(const OpenName& name) {
       return open_refused(OS_ACCESS_DENIED);
     }
     // "AB:S.DAT" would open stream S.DAT of file AB: not the file it names.
-    if (reaches_a_stream(whole_names_ ? name.typed_form : windows_open_text(name))) {
+    if (reaches_a_stream(whole ? name.typed_form : windows_open_text(name))) {
       return open_refused(OS_ACCESS_DENIED);
     }
     // Windows answers 3 here, Wine 2: ask the drive first.
@@ -493,7 +490,7 @@ OpenAnswer WindowsServices::open_file(const OpenName& name) {
   // here (its handle stays good), so that of two runs on one file at the
   // same moment one renames it, instead of each refusing the other.
   const std::wstring opened =
-      whole_names_ ? path_of(name.typed_form) : widened(windows_open_text(name));
+      whole ? path_of(name.typed_form, name.form) : widened(windows_open_text(name));
   const HANDLE file =
       ::CreateFileW(opened.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -572,12 +569,12 @@ bool WindowsServices::close(Handle handle) {
   return ::CloseHandle(native(handle)) != 0;
 }
 
-std::optional<FileIdentity> WindowsServices::identity_of(std::string_view written) {
+std::optional<FileIdentity> WindowsServices::identity_of(std::string_view written, NameForm form) {
   if (written.empty() || names_windows_device(written) || written_drive_missing(written)) {
     return std::nullopt;
   }
   // Only attributes asked for: this only looks at which file the name reaches.
-  const HANDLE file = ::CreateFileW(path_of(written).c_str(), FILE_READ_ATTRIBUTES,
+  const HANDLE file = ::CreateFileW(path_of(written, form).c_str(), FILE_READ_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
@@ -591,14 +588,14 @@ std::optional<FileIdentity> WindowsServices::identity_of(std::string_view writte
   return identity;
 }
 
-bool WindowsServices::name_taken(std::string_view written) {
+bool WindowsServices::name_taken(std::string_view written, NameForm form) {
   if (written.empty() || names_windows_device(written)) {
     return true;
   }
   if (written_drive_missing(written)) {
     return false;
   }
-  if (::GetFileAttributesW(path_of(written).c_str()) != INVALID_FILE_ATTRIBUTES) {
+  if (::GetFileAttributesW(path_of(written, form).c_str()) != INVALID_FILE_ATTRIBUTES) {
     return true;
   }
   const DWORD error = ::GetLastError();
@@ -659,19 +656,19 @@ bool rename_handle_to(HANDLE file, const std::wstring& target) {
 // PIC.GIF), which Windows would rename and Wine reports as done without
 // doing; a name taken between the look and the rename is still refused by
 // the rename.
-bool WindowsServices::rename(std::string_view current, std::string_view next,
+bool WindowsServices::rename(std::string_view current, std::string_view next, NameForm form,
                              const std::optional<FileIdentity>& file_read) {
-  if (current.empty() || next.empty() || names_windows_device(current) || name_taken(next)) {
+  if (current.empty() || next.empty() || names_windows_device(current) || name_taken(next, form)) {
     return false;
   }
-  const std::wstring wide_current = path_of(current);
+  const std::wstring wide_current = path_of(current, form);
   const HANDLE file = open_rename_handle(wide_current);
   if (file == INVALID_HANDLE_VALUE) {
     return false;
   }
   bool renamed = false;
   if (holds_file_read(file, wide_current, file_read)) {
-    const std::wstring target = nt_form_of(path_of(next));
+    const std::wstring target = nt_form_of(path_of(next, form));
     renamed = !target.empty() && rename_handle_to(file, target);
   }
   ::CloseHandle(file);

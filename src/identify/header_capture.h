@@ -1,8 +1,10 @@
-// Getting the first 80-byte record of the named file into HEADER.
+// Getting the first 80-byte record of the named file into HEADER: the name
+// in FILE_NAME, or a whole name the name rules have resolved.
 #pragma once
 
 #include <cstdint>
 
+#include "identify/name_rules.h"
 #include "run/errors.h"
 #include "run/run.h"
 
@@ -16,5 +18,8 @@ std::string_view open_name_text(const DataArea& area);
 // is one, and closes it. Fatal failures end the run with the run-error message.
 // Returns whether the run goes on.
 bool CAPTURE_HEADER(Run& run);
+
+// The same capture of a name already resolved.
+bool capture_resolved(Run& run, const Resolution& resolved);
 
 }  // namespace queltrix

@@ -150,8 +150,8 @@ std::string_view last_component(std::string_view name, std::string_view separato
   return separator == std::string_view::npos ? name : name.substr(separator + 1);
 }
 
-Resolution resolve_whole_name(std::string_view name, OsServices& os) {
-  const std::string_view own = last_component(name, os.name_separators());
+Resolution resolve_whole_name(std::string_view name, std::string_view separators) {
+  const std::string_view own = last_component(name, separators);
   if (has_control_character(name) || own.empty() || own == "." || own == "..") {
     return refused();
   }
@@ -159,6 +159,7 @@ Resolution resolve_whole_name(std::string_view name, OsServices& os) {
   result.kind = Resolution::Kind::open_name;
   result.open_name.typed_form = std::string(name);
   result.open_name.drive_written = name.size() >= 2 && name[1] == ':';
+  result.open_name.form = NameForm::whole;
   return result;
 }
 

@@ -1,4 +1,5 @@
-// What a name from FILE_NAME denotes and the form it reaches the open in.
+// What a name denotes and the form it reaches the open in: the 8.3 name
+// rules for a name from FILE_NAME, and the rule for a whole name.
 #pragma once
 
 #include <array>
@@ -33,8 +34,9 @@ struct Resolution {
 Resolution RESOLVE_NAME(std::string_view name, OsServices& os);
 
 // A whole host name: any path the host takes, but never one with a control
-// character, nor one whose last component is empty, "." or "..".
-Resolution resolve_whole_name(std::string_view name, OsServices& os);
+// character, nor one whose last component (after the last of the
+// separators) is empty, "." or "..".
+Resolution resolve_whole_name(std::string_view name, std::string_view separators);
 
 // The last component of a name, after its last separator.
 std::string_view last_component(std::string_view name, std::string_view separators);
