@@ -11,7 +11,7 @@ namespace {
 
 constexpr char16_t QUOTE = u'"';
 
-bool is_blank(char16_t unit) {
+bool separates_words(char16_t unit) {
   return unit == u' ' || unit == u'\t';
 }
 
@@ -28,7 +28,7 @@ std::size_t command_text_start(std::u16string_view line) {
     const auto closing = line.find(QUOTE, 1);
     return closing == std::u16string_view::npos ? line.size() : closing + 1;
   }
-  while (p < line.size() && !is_blank(line[p])) {
+  while (p < line.size() && !separates_words(line[p])) {
     ++p;
   }
   return p;
@@ -38,7 +38,7 @@ std::vector<std::u16string> split_command_line(std::u16string_view text) {
   std::vector<std::u16string> words;
   std::size_t p = 0;
   for (;;) {
-    while (p < text.size() && is_blank(text[p])) {
+    while (p < text.size() && separates_words(text[p])) {
       ++p;
     }
     if (p >= text.size()) {
@@ -46,7 +46,7 @@ std::vector<std::u16string> split_command_line(std::u16string_view text) {
     }
     std::u16string word;
     bool quoted = false;
-    while (p < text.size() && (quoted || !is_blank(text[p]))) {
+    while (p < text.size() && (quoted || !separates_words(text[p]))) {
       std::size_t backslashes = 0;
       while (p < text.size() && text[p] == u'\\') {
         ++backslashes;
@@ -65,7 +65,7 @@ std::vector<std::u16string> split_command_line(std::u16string_view text) {
         ++p;
       } else {
         word.append(backslashes, u'\\');
-        if (p < text.size() && (quoted || !is_blank(text[p]))) {
+        if (p < text.size() && (quoted || !separates_words(text[p]))) {
           word += text[p++];
         }
       }
