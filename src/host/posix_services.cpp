@@ -73,7 +73,7 @@ std::uint16_t open_error(int error, int base, const std::string& path) {
   }
 }
 
-// Deny-write: a shared lock on the whole file that no writer's lock can join.
+// Deny-write: a shared lock on all of the file that no writer's lock can join.
 // Only a conflicting lock refuses the open; a file system that cannot lock at
 // all is read without one.
 bool take_shared_lock(int fd) {

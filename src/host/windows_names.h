@@ -36,7 +36,7 @@ std::u16string utf16_of(std::string_view utf8);
 using OemByte = unsigned char (*)(char16_t unit);
 
 // The command text: units 0x01-0x7F as themselves, every other unit as one
-// byte of 80-FF, the whole line.
+// byte of 80-FF, all of the line.
 std::string command_text_from(std::u16string_view text, OemByte oem_byte);
 
 // Whether the last component of a path is a name Windows opens as a device

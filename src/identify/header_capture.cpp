@@ -295,7 +295,7 @@ void close_file(Run& run, FileEntry& entry) {
 
 // Under the extended table: the first block the record came from, and for a
 // compound document its first directory sector. A sector that cannot be read
-// whole is left out: the directory then decides nothing.
+// in full is left out: the directory then decides nothing.
 void keep_beyond_the_record(Run& run, const FileEntry& entry) {
   BeyondTheRecord& beyond = run.beyond;
   if (!beyond.wanted || entry.device != nullptr || entry.stream || entry.block != 0) {

@@ -13,7 +13,7 @@ bool write_report_line(Run& run, std::initializer_list<std::string_view> pieces)
     length += piece.size();
   }
   if (length > area.MSG_LINE.size()) {
-    // Only whole names make a line longer than MSG_LINE: it goes out whole,
+    // Only whole names make a line longer than MSG_LINE: it goes out in full,
     // never cut, as a batch's long line does.
     std::string line;
     for (const std::string_view piece : pieces) {

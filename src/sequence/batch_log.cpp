@@ -50,7 +50,7 @@ bool BatchLog::line(std::string_view text) {
 }
 
 bool BatchLog::write_buffer() {
-  // One request for the whole line; what a request leaves over goes again.
+  // One request for all of the line; what a request leaves over goes again.
   std::size_t done = 0;
   while (done < buffer_.size()) {
     const std::size_t written = os_.write_stdout(buffer_.data() + done, buffer_.size() - done);

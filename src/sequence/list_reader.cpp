@@ -72,8 +72,8 @@ void ListReader::take_mark() {
   }
 }
 
-// Whole units of the raw bytes to UTF-8; an odd byte waits for the next read,
-// a lone surrogate becomes U+FFFD (which no name rule takes).
+// Complete units of the raw bytes to UTF-8; an odd byte waits for the next
+// read, a lone surrogate becomes U+FFFD (which no name rule takes).
 void ListReader::decode_utf16() {
   const bool little = encoding_ == Encoding::utf16le;
   while (raw_end_ - raw_begin_ >= 2) {

@@ -22,7 +22,7 @@ void start_up(Run& run) {
 std::uint8_t run_program(Run& run) {
   start_up(run);
   const RunEffects effects = effects_of(run.options);
-  // One choice for the whole program: how every run's names are read and made.
+  // One choice for every run of the program: how its names are read and made.
   run.naming = &naming_for(effects);
   if (effects.undo) {
     return run_undo(run, effects);

@@ -7,7 +7,7 @@ namespace queltrix {
 namespace {
 
 // Why the file was or was not recognised, and whether a format that declares
-// its size is whole.
+// its size is complete.
 bool explain(Run& run, const Verdict& verdict, bool extended) {
   if (!run.console.note_line(
           run, why_line(verdict, evidence_of(run.area, run.beyond), run.header_read, extended))) {
