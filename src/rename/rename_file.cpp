@@ -22,7 +22,7 @@ bool names_examined_file(Run& run, When when) {
   if (when == When::rename_follows && run.os.rename_checks_the_file_read()) {
     return true;
   }
-  const auto current = run.os.identity_of(run.naming->current_name(run), run.naming->form());
+  const auto current = run.os.identity_of(run.naming->current_name(run), run.naming->form);
   return current && *current == run.examined->identity;
 }
 
@@ -129,7 +129,7 @@ RenameRefusal report_dry_run(Run& run) {
   DataArea& area = run.area;
   RenameRefusal refusal = decide_rename(run, When::dry_run);
   if (refusal == RenameRefusal::none &&
-      run.os.name_taken(run.naming->new_name(run), run.naming->form())) {
+      run.os.name_taken(run.naming->new_name(run), run.naming->form)) {
     refusal = RenameRefusal::name_taken;
   }
   area.RENAME_RESULT = refusal == RenameRefusal::none ? RENAME_DONE : RENAME_REFUSED;

@@ -29,7 +29,7 @@ struct BatchState {
         effects(run_effects),
         log(batch_run.os),
         progress(batch_run.os, run_effects.no_change),
-        directory(batch_run.os, naming.form()) {}
+        directory(batch_run.os, naming.form) {}
 
   Run& run;  // the batch's own: its banner, command line and settings
   OsServices& os;
@@ -47,7 +47,7 @@ struct BatchState {
 
 // A name as the host compares names of the batch's form.
 std::string key_of(BatchState& batch, std::string_view name) {
-  return batch.os.name_key(name, batch.naming.form());
+  return batch.os.name_key(name, batch.naming.form);
 }
 
 // What a run that ended as the outcome says comes to in the batch.
@@ -77,7 +77,7 @@ std::string refusal_reason(BatchState& batch, const Run& member, RenameRefusal r
   if (key_of(batch, next) == key_of(batch, own_name)) {
     return "it already has its extension";
   }
-  if (refusal == RenameRefusal::name_taken || batch.os.name_taken(next, batch.naming.form())) {
+  if (refusal == RenameRefusal::name_taken || batch.os.name_taken(next, batch.naming.form)) {
     return std::string(shown_new) + std::string(words::EXISTS);
   }
   return "the rename was refused";

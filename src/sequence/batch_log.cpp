@@ -83,8 +83,7 @@ std::optional<std::uint8_t> open_the_list(Run& run, BatchLog& log, std::string_v
                                  std::string(run.os.end_of_input_keys()) + " ends it\r\n";
       run.os.write_stderr(prompt.data(), prompt.size());
     }
-  } else if (const std::uint16_t error = run.os.open_list(path, run.naming->form());
-             error != OS_OK) {
+  } else if (const std::uint16_t error = run.os.open_list(path, run.naming->form); error != OS_OK) {
     RUN_ERROR(run, open_error_number(error));
     return *run.ending;
   }

@@ -24,7 +24,7 @@ bool explain(Run& run, const Verdict& verdict, bool extended) {
 
 RunOutcome identify_and_dispatch(Run& run, const RunEffects& effects) {
   const Verdict verdict =
-      identify_header(run.area, effects.extended, run.naming->takes_long_extensions(), run.beyond);
+      identify_header(run.area, effects.extended, run.naming->takes_long_extensions, run.beyond);
   run.whole.extension = verdict.extension;
   run.whole.aliases = aliases_of(verdict.extension);
   if (effects.why && !explain(run, verdict, effects.extended)) {

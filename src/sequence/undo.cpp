@@ -1,6 +1,5 @@
 #include "sequence/undo.h"
 
-#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -19,7 +18,7 @@ namespace {
 
 struct UndoState {
   UndoState(OsServices& host, const Naming& run_naming, bool dry_run)
-      : os(host), naming(run_naming), dry(dry_run), log(host), directory(host, run_naming.form()) {}
+      : os(host), naming(run_naming), dry(dry_run), log(host), directory(host, run_naming.form) {}
   OsServices& os;
   const Naming& naming;
   bool dry;
@@ -38,7 +37,7 @@ struct Undone {
 };
 
 std::string key_of(const UndoState& undo, std::string_view name) {
-  return undo.os.name_key(name, undo.naming.form());
+  return undo.os.name_key(name, undo.naming.form);
 }
 
 // A name the batch would have taken: one that reaches its run as it stands,
@@ -99,7 +98,7 @@ bool old_name_taken(UndoState& undo, const DryRunView& view, std::string_view ol
       return *decided;
     }
   }
-  return undo.os.name_taken(old_name, undo.naming.form());
+  return undo.os.name_taken(old_name, undo.naming.form);
 }
 
 // NEW back to OLD in their directory: only where a batch or its undo could
@@ -132,7 +131,7 @@ Undone undo_rename(UndoState& undo, const LoggedRename& entry) {
   if (view.new_freed) {
     return {Undone::Kind::run_error, ERROR_FILE_NOT_FOUND};
   }
-  const NameForm form = undo.naming.form();
+  const NameForm form = undo.naming.form;
   if (!undo.os.identity_of(view.file_at, form)) {
     // Nothing but a regular file is renamed back: a directory, a FIFO or a
     // device put under the name is not what the batch renamed.
