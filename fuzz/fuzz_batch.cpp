@@ -151,7 +151,8 @@ std::string single_run_line(FakeOs& os, const std::string& group, const std::str
   }
   os.restart();
   os.stdout_bytes.clear();
-  if (!directory.empty() && os.enter_directory(directory) != OS_OK) {
+  if (!directory.empty() &&
+      os.enter_directory(directory, queltrix::NameForm::eight_three) != OS_OK) {
     return name + ": Run time error number: 009";
   }
   if (own == "CON") {
@@ -236,7 +237,6 @@ int whole_names_batch(Input& in, const std::string& group, bool dry, bool why) {
     list += names.back() + "\n";
   }
   FakeOs batch = start;
-  batch.whole_names = true;
   const std::uint8_t status = run_batch_of(batch, " (+L+F" + group + ")", list);
   FUZZ_CHECK(status == 0 || status == 32);
   FUZZ_CHECK(contents_of(batch) == contents_of(start));
@@ -248,7 +248,6 @@ int whole_names_batch(Input& in, const std::string& group, bool dry, bool why) {
   if (dry) {
     FUZZ_CHECK(batch.files == start.files);
     FakeOs real = start;
-    real.whole_names = true;
     run_batch_of(real, " (+L+F" + group.substr(2) + ")", list);
     const auto real_lines = lines_of(real.stdout_bytes, testing::Padding::kept);
     for (std::size_t i = 1; i <= names.size(); ++i) {
@@ -258,7 +257,6 @@ int whole_names_batch(Input& in, const std::string& group, bool dry, bool why) {
     return 0;
   }
   FakeOs single = start;
-  single.whole_names = true;
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string expected = whole_single_line(single, group, names[i]);
     const std::string line = trimmed(lines[i + 1]);
@@ -269,7 +267,6 @@ int whole_names_batch(Input& in, const std::string& group, bool dry, bool why) {
   }
   FUZZ_CHECK(batch.files == single.files);
   FakeOs undone = batch;
-  undone.whole_names = true;
   run_batch_of(undone, " (+U+F)", batch.stdout_bytes);
   FUZZ_CHECK(undone.files == start.files);
   return 0;

@@ -27,7 +27,7 @@ const std::string GIF = "GIF89a" + std::string(94, 'g');
 const std::string ZIP = "PK" + std::string(98, 'z');
 const std::string TEXT = std::string(100, 't');
 
-struct Batch : ::testing::Test {
+struct BatchOverTheDouble : ::testing::Test {
   FakeOs os;
   std::uint8_t run(const std::string& command, const std::string& list) {
     os.command = command;
@@ -113,7 +113,7 @@ TEST(ListReader, UndecodableUnitsMarkTheirName) {
   }
 }
 
-TEST_F(Batch, OneLinePerNameThenTheSummary) {
+TEST_F(BatchOverTheDouble, OneLinePerNameThenTheSummary) {
   os.files = {{"FOUND.000/FILE0001.CHK", GIF},
               {"FOUND.000/FILE0002.CHK", TEXT},
               {"A.DAT", ZIP},
@@ -143,7 +143,7 @@ TEST_F(Batch, OneLinePerNameThenTheSummary) {
 // Where names have no case, a file already under its extension in another
 // spelling has its own name as the new one: the rename is refused and the
 // line says so, in the dry run too; another file under the new name exists.
-TEST_F(Batch, NamesWithoutCaseKnowTheFilesOwnName) {
+TEST_F(BatchOverTheDouble, NamesWithoutCaseKnowTheFilesOwnName) {
   const std::map<std::string, std::string> start = {
       {"pic.gif", GIF}, {"b.dat", GIF}, {"B.GIF", ZIP}, {"c.dat", GIF}};
   const std::string list = "pic.gif\nPIC.GIF\nb.dat\nC.DAT\n";
@@ -172,7 +172,7 @@ TEST_F(Batch, NamesWithoutCaseKnowTheFilesOwnName) {
                           {"pic.gif", GIF}, {"b.dat", GIF}, {"B.GIF", ZIP}, {"C.GIF", GIF}}));
 }
 
-TEST_F(Batch, EveryLineIsPaddedTo79AndEndsInCrLf) {
+TEST_F(BatchOverTheDouble, EveryLineIsPaddedTo79AndEndsInCrLf) {
   os.files = {{"A.DAT", GIF}};
   EXPECT_EQ(run(" (+L)", "A.DAT\n"), STATUS_RENAMED);
   const std::string line = "A.DAT changed to A.GIF";
@@ -180,14 +180,14 @@ TEST_F(Batch, EveryLineIsPaddedTo79AndEndsInCrLf) {
             line + std::string(79 - line.size(), ' ') + "\r\n");
 }
 
-TEST_F(Batch, AllGoodIsZeroAndAnEmptyListIsJustTheSummary) {
+TEST_F(BatchOverTheDouble, AllGoodIsZeroAndAnEmptyListIsJustTheSummary) {
   EXPECT_EQ(run(" (+L)", ""), STATUS_RENAMED);
   EXPECT_EQ(lines().back(),
             "Names: 0, renamed: 0, not recognised: 0, not changed: 0, run errors: 0");
   EXPECT_EQ(os.count(Call::open_file), 0u);
 }
 
-TEST_F(Batch, NamesThatAreRefusedBeforeAnyRequest) {
+TEST_F(BatchOverTheDouble, NamesThatAreRefusedBeforeAnyRequest) {
   os.files = {{"A.DAT", GIF}, {"F", TEXT}};
   os.unsearchable = {"LOCKED"};
   os.directories = {"LOCKED"};
@@ -214,7 +214,7 @@ TEST_F(Batch, NamesThatAreRefusedBeforeAnyRequest) {
 // Under whole names a name that does not decode, or holds a C1 control
 // anywhere, is refused before any request and shown without the control; a
 // file really named with U+FFFD is still renamed when it is listed so.
-TEST_F(Batch, WholeNamesThatDoNotDecodeOrHoldAC1Control) {
+TEST_F(BatchOverTheDouble, WholeNamesThatDoNotDecodeOrHoldAC1Control) {
   const std::string fffd = "\xEF\xBF\xBD";
   os.files = {{"x" + fffd + ".dat", GIF}, {"y\xC2\x85.dat", GIF}, {"d\xC2\x9B/z.dat", GIF}};
   const std::string list =
@@ -236,7 +236,7 @@ TEST_F(Batch, WholeNamesThatDoNotDecodeOrHoldAC1Control) {
   EXPECT_EQ(os.count(Call::rename), 1u);
 }
 
-TEST_F(Batch, WholeNamesWithAC1ControlInOneRun) {
+TEST_F(BatchOverTheDouble, WholeNamesWithAC1ControlInOneRun) {
   os.files = {{"y\xC2\x85.dat", GIF}};
   EXPECT_EQ(run(" (+F) y\xC2\x85.dat", ""), STATUS_RUN_ERROR);
   EXPECT_EQ(os.stdout_bytes, std::string(BANNER_TEXT) + "\r\n\r\nRun time error number: 004");
@@ -251,7 +251,7 @@ TEST_F(Batch, WholeNamesWithAC1ControlInOneRun) {
 // Where whole names are taken as Windows takes them, a name Windows would
 // open under another name (its component's last periods and blanks dropped)
 // or could not decode is refused before any request, its directory too.
-TEST_F(Batch, WholeNamesWindowsWouldChange) {
+TEST_F(BatchOverTheDouble, WholeNamesWindowsWouldChange) {
   os.windows_names = true;
   os.files = {{"a", GIF}, {"c.dat", GIF}, {"x.dat", GIF}, {"dir/x.dat", GIF}, {"ok.dat", GIF}};
   const std::string list = "a.\nc.dat.\nx.dat \ndir./x.dat\ndir /x.dat\nl\xE9.dat\nok.dat\n";
@@ -271,7 +271,7 @@ TEST_F(Batch, WholeNamesWindowsWouldChange) {
   EXPECT_EQ(os.count(Call::rename), 1u);
 }
 
-TEST_F(Batch, NothingOfARunLeaksIntoTheNext) {
+TEST_F(BatchOverTheDouble, NothingOfARunLeaksIntoTheNext) {
   // A long name then a short one: FILE_NAME and the command text start anew.
   os.files = {{"ABCDEFGH.DAT", GIF}, {"B.DAT", ZIP}};
   EXPECT_EQ(run(" (+L)", "ABCDEFGH.DAT\nB.DAT\n"), STATUS_RENAMED);
@@ -280,7 +280,7 @@ TEST_F(Batch, NothingOfARunLeaksIntoTheNext) {
   EXPECT_TRUE(os.open_handles.empty());
 }
 
-TEST_F(Batch, DryRunCountsTheNamesItsOwnEntriesWouldTake) {
+TEST_F(BatchOverTheDouble, DryRunCountsTheNamesItsOwnEntriesWouldTake) {
   os.files = {{"FOO.BAR", GIF}, {"FOO.DAT", GIF}, {"X.GIF", GIF}};
   EXPECT_EQ(run(" (+L+N)", "FOO.BAR\nFOO.DAT\nX.GIF\n"), STATUS_RENAMED);
   EXPECT_EQ(lines(), (std::vector<std::string>{
@@ -294,7 +294,7 @@ TEST_F(Batch, DryRunCountsTheNamesItsOwnEntriesWouldTake) {
   EXPECT_EQ(os.count(Call::rename), 0u);
 }
 
-TEST_F(Batch, WhyLinesFollowTheFilesLine) {
+TEST_F(BatchOverTheDouble, WhyLinesFollowTheFilesLine) {
   os.files = {{"A.DAT", GIF}};
   EXPECT_EQ(run(" (+L+W)", "A.DAT\n"), STATUS_RENAMED);
   ASSERT_EQ(lines().size(), 4u);
@@ -303,7 +303,7 @@ TEST_F(Batch, WhyLinesFollowTheFilesLine) {
   EXPECT_EQ(lines()[3].rfind("Names: 1", 0), 0u);
 }
 
-TEST_F(Batch, ALogThatCannotBeWrittenStopsBeforeTheNextRename) {
+TEST_F(BatchOverTheDouble, ALogThatCannotBeWrittenStopsBeforeTheNextRename) {
   os.files = {{"A.DAT", GIF}, {"B.DAT", GIF}};
   os.stdout_room = BANNER_TEXT.size() + 2 + 81 + 10;  // the second line is cut
   os.files["C.DAT"] = GIF;
@@ -314,7 +314,7 @@ TEST_F(Batch, ALogThatCannotBeWrittenStopsBeforeTheNextRename) {
   EXPECT_EQ(os.count(Call::rename), 2u);
 }
 
-TEST_F(Batch, TheListFromANamedFile) {
+TEST_F(BatchOverTheDouble, TheListFromANamedFile) {
   os.files = {{"LIST.TXT", "A.DAT\n"}, {"A.DAT", GIF}};
   EXPECT_EQ(run(" (+L) LIST.TXT", ""), STATUS_RENAMED);
   EXPECT_EQ(lines()[1], "A.DAT changed to A.GIF");
@@ -323,7 +323,7 @@ TEST_F(Batch, TheListFromANamedFile) {
   EXPECT_EQ(os.stdout_bytes, std::string(BANNER_TEXT) + "\r\n\r\nRun time error number: 013");
 }
 
-TEST_F(Batch, AReadErrorOnTheListEndsWithARunErrorAfterTheSummary) {
+TEST_F(BatchOverTheDouble, AReadErrorOnTheListEndsWithARunErrorAfterTheSummary) {
   os.files = {{"A.DAT", GIF}, {"B.DAT", GIF}};
   os.list_read_fails_at = 7;  // inside the second name
   EXPECT_EQ(run(" (+L)", "A.DAT\nB.DAT\n"), STATUS_RUN_ERROR);
@@ -335,7 +335,7 @@ TEST_F(Batch, AReadErrorOnTheListEndsWithARunErrorAfterTheSummary) {
   EXPECT_TRUE(os.files.contains("B.DAT"));
 }
 
-TEST_F(Batch, AnInterruptLeavesTheRestUntouchedAndCountsIt) {
+TEST_F(BatchOverTheDouble, AnInterruptLeavesTheRestUntouchedAndCountsIt) {
   os.files = {{"A.DAT", GIF}, {"B.DAT", GIF}, {"C.DAT", GIF}};
   // The request comes while the second file is being read.
   int opens = 0;
@@ -364,7 +364,7 @@ TEST_F(Batch, AnInterruptLeavesTheRestUntouchedAndCountsIt) {
 
 // A list typed at a terminal: one line on standard error says how to end
 // it; a list from elsewhere gets no word there.
-TEST_F(Batch, AListTypedAtATerminalSaysHowToEndIt) {
+TEST_F(BatchOverTheDouble, AListTypedAtATerminalSaysHowToEndIt) {
   os.files = {{"A.DAT", GIF}};
   os.list_terminal = true;
   EXPECT_EQ(run(" (+L)", "A.DAT\n"), STATUS_RENAMED);
@@ -379,7 +379,7 @@ TEST_F(Batch, AListTypedAtATerminalSaysHowToEndIt) {
 
 // The interrupt key while the list is awaited ends the batch there, with
 // its summary and 150.
-TEST_F(Batch, AnInterruptWhileTheListIsAwaited) {
+TEST_F(BatchOverTheDouble, AnInterruptWhileTheListIsAwaited) {
   os.files = {{"A.DAT", GIF}, {"B.DAT", GIF}};
   os.list_interrupted_at = 6;
   EXPECT_EQ(run(" (+L)", "A.DAT\nB.DAT\n"), STATUS_INTERRUPTED);
@@ -392,7 +392,7 @@ TEST_F(Batch, AnInterruptWhileTheListIsAwaited) {
   EXPECT_TRUE(os.files.contains("B.DAT"));
 }
 
-TEST_F(Batch, ProgressOnlyOnATerminalAndClearedAtTheEnd) {
+TEST_F(BatchOverTheDouble, ProgressOnlyOnATerminalAndClearedAtTheEnd) {
   os.files = {{"A.DAT", GIF}, {"B.DAT", TEXT}, {"LIST", "A.DAT\nB.DAT\n"}};
   run(" (+L) LIST", "");
   EXPECT_EQ(os.stderr_bytes, "");
@@ -432,7 +432,7 @@ TEST(Undo, LoggedRenames) {
   }
 }
 
-struct UndoRun : Batch {};
+struct UndoRun : BatchOverTheDouble {};
 
 TEST_F(UndoRun, LastEntryFirstNeverReplacing) {
   os.files = {{"A.GIF", GIF}, {"SUB/B.ZIP", ZIP}, {"C.GIF", GIF}, {"C.DAT", TEXT}};

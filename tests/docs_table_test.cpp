@@ -21,7 +21,7 @@ std::vector<std::string_view> listed_rows() {
   std::vector<std::string_view> listed;
   for (const ExtendedEntry& entry : extended_table_rows()) {
     const Format& format = entry.format;
-    if (format.extension.empty() || format.whole_only() ||
+    if (format.extension.empty() || format.long_extension() ||
         (!listed.empty() && listed.back() == format.extension)) {
       continue;
     }

@@ -8,6 +8,7 @@
 #include "rename/rename_file.h"
 #include "rename/rename_request.h"
 #include "rename/target_name.h"
+#include "sequence/naming.h"
 #include "sequence/program.h"
 #include "support/fake_os.h"
 #include "support/trimmed.h"
@@ -145,6 +146,7 @@ TEST(ChangeReport, LineIsTheJoinAtFullWidthThenOneSpaceLine) {
   for (const auto& [file_name, text] : cases) {
     FakeOs os;
     queltrix::Run run(os);
+    run.naming = &eight_three_naming();
     run.area = area_for(file_name);
     ASSERT_TRUE(build_target_name(run.area));
     write_change_report(run);
@@ -293,45 +295,37 @@ TEST(WholeTarget, TheExtensionReplacedInTheNamesOwnCase) {
     std::string name;
     std::string_view format;
     std::string_view aliases;
-    WholeTarget built;
+    NewNameBuilt built;
     std::string new_name;
   };
   const std::string long_stem(251, 'l');
   const Case cases[] = {
-      {"FILE0001.CHK", "GIF", "gif", WholeTarget::built, "FILE0001.GIF"},
-      {"photo.dat", "JPG", "jpg jpeg jpe jfif", WholeTarget::built, "photo.jpg"},
-      {"IMG_2443.HEIC", "JPG", "jpg jpeg jpe jfif", WholeTarget::built, "IMG_2443.JPG"},
-      {"download (1)", "ZIP", "zip", WholeTarget::built, "download (1).zip"},
-      {"README", "ZIP", "zip", WholeTarget::built, "README.ZIP"},
-      {"report.final.tmp", "GIF", "gif", WholeTarget::built, "report.final.gif"},
-      {"dir.d/x.Tmp", "GIF", "gif", WholeTarget::built, "dir.d/x.gif"},
-      {".hidden", "GIF", "gif", WholeTarget::built, ".hidden.gif"},
-      {"ends.", "GIF", "gif", WholeTarget::built, "ends..gif"},
-      {"\xC3\x89t\xC3\xA9 2024.bin", "GIF", "gif", WholeTarget::built,
+      {"FILE0001.CHK", "GIF", "gif", NewNameBuilt::built, "FILE0001.GIF"},
+      {"photo.dat", "JPG", "jpg jpeg jpe jfif", NewNameBuilt::built, "photo.jpg"},
+      {"IMG_2443.HEIC", "JPG", "jpg jpeg jpe jfif", NewNameBuilt::built, "IMG_2443.JPG"},
+      {"download (1)", "ZIP", "zip", NewNameBuilt::built, "download (1).zip"},
+      {"README", "ZIP", "zip", NewNameBuilt::built, "README.ZIP"},
+      {"report.final.tmp", "GIF", "gif", NewNameBuilt::built, "report.final.gif"},
+      {"dir.d/x.Tmp", "GIF", "gif", NewNameBuilt::built, "dir.d/x.gif"},
+      {".hidden", "GIF", "gif", NewNameBuilt::built, ".hidden.gif"},
+      {"ends.", "GIF", "gif", NewNameBuilt::built, "ends..gif"},
+      {"\xC3\x89t\xC3\xA9 2024.bin", "GIF", "gif", NewNameBuilt::built,
        "\xC3\x89t\xC3\xA9 2024.gif"},
-      {"photo.jpeg", "JPG", "jpg jpeg jpe jfif", WholeTarget::has_its_extension, ""},
-      {"photo.JPEG", "JPG", "jpg jpeg jpe jfif", WholeTarget::has_its_extension, ""},
-      {"photo.JpE", "JPG", "jpg jpeg jpe jfif", WholeTarget::has_its_extension, ""},
-      {"pic.png", "PNG", "", WholeTarget::has_its_extension, ""},
-      {"anim.webp", "WEBP", "webp", WholeTarget::has_its_extension, ""},
-      {"clip.dat", "WEBP", "webp", WholeTarget::built, "clip.webp"},
-      {long_stem + ".dat", "GIF", "gif", WholeTarget::built, long_stem + ".gif"},
-      {long_stem + "xx", "GIF", "gif", WholeTarget::too_long, ""},
+      {"photo.jpeg", "JPG", "jpg jpeg jpe jfif", NewNameBuilt::has_its_extension, ""},
+      {"photo.JPEG", "JPG", "jpg jpeg jpe jfif", NewNameBuilt::has_its_extension, ""},
+      {"photo.JpE", "JPG", "jpg jpeg jpe jfif", NewNameBuilt::has_its_extension, ""},
+      {"pic.png", "PNG", "", NewNameBuilt::has_its_extension, ""},
+      {"anim.webp", "WEBP", "webp", NewNameBuilt::has_its_extension, ""},
+      {"clip.dat", "WEBP", "webp", NewNameBuilt::built, "clip.webp"},
+      {long_stem + ".dat", "GIF", "gif", NewNameBuilt::built, long_stem + ".gif"},
+      {long_stem + "xx", "GIF", "gif", NewNameBuilt::too_long, ""},
   };
+  const HostNameRules rules{"/", 255, 4095};
   for (const Case& c : cases) {
-    FakeOs os;
-    os.take_names_whole();
-    queltrix::Run run(os);
-    prepare_data_area(run.area);
-    run.whole.on = true;
-    run.whole.name = c.name;
-    run.whole.extension = c.format;
-    run.whole.aliases = c.aliases;
-    EXPECT_EQ(build_whole_target(run), c.built) << c.name;
-    if (c.built == WholeTarget::built) {
-      EXPECT_EQ(run.whole.new_name, c.new_name);
-      EXPECT_EQ(new_name(run), c.new_name);
-      EXPECT_EQ(current_name(run), c.name);
+    std::string made;
+    EXPECT_EQ(build_whole_target(c.name, c.format, c.aliases, rules, made), c.built) << c.name;
+    if (c.built == NewNameBuilt::built) {
+      EXPECT_EQ(made, c.new_name);
     }
   }
 }

@@ -48,11 +48,19 @@ struct FileIdentity {
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
+// The two forms a name reaches the host in; each request that takes a name
+// is told which. An 8.3 name is written for a drive-letter system (a drive,
+// a colon, "\\" or "/" between components) and the host maps it onto its own
+// paths; a whole name is a path as the host has it, taken as it stands on
+// POSIX and as the UTF-8 of its wide name on Windows.
+enum class NameForm : std::uint8_t { eight_three, whole };
+
 // A file name as the open request receives it.
 struct OpenName {
   std::string typed_form;      // drive, colon, path with its letters as typed
   bool as_it_stands = false;   // a pass-through name: no drive, no path rules
   bool drive_written = false;  // the drive was written; else it is the current one
+  NameForm form = NameForm::eight_three;
 };
 
 struct OpenAnswer {
@@ -83,7 +91,7 @@ class OsServices {
  public:
   virtual ~OsServices() = default;
 
-  // The raw text after the program's name, whole: a run keeps 127
+  // The raw text after the program's name, all of it: a run keeps 127
   // characters of it; a batch and an undo take the path of their list from
   // it uncut.
   virtual std::string command_text() = 0;
@@ -91,11 +99,8 @@ class OsServices {
   // words on POSIX; on Windows the command line split by its rules, with `*`
   // and `?` in a last component expanded to the names they match.
   virtual std::vector<std::string> arguments() = 0;
-  // From here on names are the host's whole paths (the whole-names setting):
-  // taken as they are on POSIX, UTF-8 of the wide names on Windows.
-  virtual void take_names_whole() = 0;
-  // The characters that separate a path's components in the names taken.
-  virtual std::string_view name_separators() = 0;
+  // The characters that separate a path's components in names of the form.
+  virtual std::string_view name_separators(NameForm form) = 0;
   // The longest last component a name may have.
   virtual std::size_t component_limit() = 0;
 
@@ -106,8 +111,8 @@ class OsServices {
   virtual int read_stdin_byte() = 0;
 
   // The list a batch reads: standard input, unless a file is named for it
-  // here (a host path, as typed).
-  virtual std::uint16_t open_list(std::string_view path) = 0;
+  // here (a host path, as typed, in the form of the batch's names).
+  virtual std::uint16_t open_list(std::string_view path, NameForm form) = 0;
   // The next bytes of the list; a count of 0 at its end.
   virtual ReadAnswer read_list(char* into, std::size_t room) = 0;
   // The list's size when it is a regular file, for the progress line.
@@ -122,13 +127,13 @@ class OsServices {
   // Names of files are taken relative to this directory from here on (a host
   // path; relative ones from the directory the program started in, empty for
   // that directory itself). The directory is held, not looked up again by name.
-  virtual std::uint16_t enter_directory(std::string_view path) = 0;
+  virtual std::uint16_t enter_directory(std::string_view path, NameForm form) = 0;
   // The longest path the host takes, in bytes of the names as written.
   virtual std::size_t path_limit() = 0;
   // Which directory names are taken in now.
   virtual std::optional<FileIdentity> directory_identity() = 0;
   // A name as the host compares names: two names with one key name one entry.
-  virtual std::string name_key(std::string_view own_name) = 0;
+  virtual std::string name_key(std::string_view own_name, NameForm form) = 0;
   // Whether a whole name reaches the file it names, unchanged: POSIX takes
   // every one; Windows cannot decode bytes that are not UTF-8 and drops the
   // periods and blanks a component ends in.
@@ -165,15 +170,15 @@ class OsServices {
   // resolves them.
   // The regular file the name reaches now (through a link, as the open
   // reaches it); none when it reaches no regular file.
-  virtual std::optional<FileIdentity> identity_of(std::string_view written) = 0;
+  virtual std::optional<FileIdentity> identity_of(std::string_view written, NameForm form) = 0;
   // Whether the name is taken by any entry (file, directory, the file itself
   // under other letters). A name the host cannot look at counts as taken.
-  virtual bool name_taken(std::string_view written) = 0;
+  virtual bool name_taken(std::string_view written, NameForm form) = 0;
   // Give the file its new name; never replaces an existing file. A side that
   // renames through a handle checks the identity of the file that was read on
   // it and refuses a name that reaches another file by now; a side that
   // renames by name leaves that check to the rename stage's look just before.
-  virtual bool rename(std::string_view current, std::string_view next,
+  virtual bool rename(std::string_view current, std::string_view next, NameForm form,
                       const std::optional<FileIdentity>& file_read) = 0;
   // Whether this side's rename makes that check itself.
   virtual bool rename_checks_the_file_read() = 0;

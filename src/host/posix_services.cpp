@@ -73,7 +73,7 @@ std::uint16_t open_error(int error, int base, const std::string& path) {
   }
 }
 
-// Deny-write: a shared lock on the whole file that no writer's lock can join.
+// Deny-write: a shared lock on all of the file that no writer's lock can join.
 // Only a conflicting lock refuses the open; a file system that cannot lock at
 // all is read without one.
 bool take_shared_lock(int fd) {
@@ -155,12 +155,8 @@ std::vector<std::string> PosixServices::arguments() {
 }
 
 // A whole name is a path as the kernel takes it: no drive, no backslash.
-void PosixServices::take_names_whole() {
-  whole_names_ = true;
-}
-
-std::string_view PosixServices::name_separators() {
-  return whole_names_ ? "/" : "\\/";
+std::string_view PosixServices::name_separators(NameForm form) {
+  return form == NameForm::whole ? "/" : "\\/";
 }
 
 std::size_t PosixServices::component_limit() {
@@ -188,7 +184,8 @@ std::size_t PosixServices::write_stdout(const char* bytes, std::size_t count) {
   }
 }
 
-std::uint16_t PosixServices::open_list(std::string_view path) {
+// The list's path is the kernel's in either form.
+std::uint16_t PosixServices::open_list(std::string_view path, NameForm) {
   const std::string name(path);
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
@@ -249,7 +246,7 @@ std::optional<std::uint64_t> PosixServices::list_size() {
 
 // The directory is held open and every later name is looked up from it, so a
 // directory renamed or replaced meanwhile cannot send a rename elsewhere.
-std::uint16_t PosixServices::enter_directory(std::string_view path) {
+std::uint16_t PosixServices::enter_directory(std::string_view path, NameForm form) {
   if (base_ != AT_FDCWD) {
     ::close(base_);
     base_ = AT_FDCWD;
@@ -257,7 +254,7 @@ std::uint16_t PosixServices::enter_directory(std::string_view path) {
   if (path.empty()) {
     return OS_OK;
   }
-  const auto host = posix_host_path(path, whole_names_);
+  const auto host = posix_host_path(path, form == NameForm::whole);
   if (!host) {
     return OS_PATH_NOT_FOUND;
   }
@@ -284,7 +281,7 @@ std::optional<FileIdentity> PosixServices::directory_identity() {
 }
 
 // Names have case here: a name is its own key.
-std::string PosixServices::name_key(std::string_view own_name) {
+std::string PosixServices::name_key(std::string_view own_name, NameForm) {
   return std::string(own_name);
 }
 
@@ -360,7 +357,8 @@ std::uint8_t PosixServices::current_drive() {
 }
 
 OpenAnswer PosixServices::open_file(const OpenName& name) {
-  const auto path = posix_host_path(name.typed_form, name.as_it_stands || whole_names_);
+  const auto path =
+      posix_host_path(name.typed_form, name.as_it_stands || name.form == NameForm::whole);
   if (!path) {
     return open_refused(OS_PATH_NOT_FOUND);
   }
@@ -441,8 +439,8 @@ bool PosixServices::close(Handle handle) {
   return ::close(descriptor(handle)) == 0;
 }
 
-std::optional<FileIdentity> PosixServices::identity_of(std::string_view written) {
-  const auto path = posix_host_path(written, whole_names_);
+std::optional<FileIdentity> PosixServices::identity_of(std::string_view written, NameForm form) {
+  const auto path = posix_host_path(written, form == NameForm::whole);
   struct stat st {};
   if (!path || path->empty() || ::fstatat(base_, path->c_str(), &st, 0) != 0 ||
       !S_ISREG(st.st_mode)) {
@@ -451,8 +449,8 @@ std::optional<FileIdentity> PosixServices::identity_of(std::string_view written)
   return identity_from(st);
 }
 
-bool PosixServices::name_taken(std::string_view written) {
-  const auto path = posix_host_path(written, whole_names_);
+bool PosixServices::name_taken(std::string_view written, NameForm form) {
+  const auto path = posix_host_path(written, form == NameForm::whole);
   if (!path) {
     return false;  // a drive this host does not have holds no names
   }
@@ -463,10 +461,10 @@ bool PosixServices::name_taken(std::string_view written) {
   return errno != ENOENT && errno != ENOTDIR;
 }
 
-bool PosixServices::rename(std::string_view current, std::string_view next,
+bool PosixServices::rename(std::string_view current, std::string_view next, NameForm form,
                            const std::optional<FileIdentity>&) {
-  const auto from = posix_host_path(current, whole_names_);
-  const auto to = posix_host_path(next, whole_names_);
+  const auto from = posix_host_path(current, form == NameForm::whole);
+  const auto to = posix_host_path(next, form == NameForm::whole);
   if (!from || !to || from->empty() || to->empty()) {
     return false;
   }

@@ -13,21 +13,20 @@ class PosixServices final : public OsServices {
 
   std::string command_text() override;
   std::vector<std::string> arguments() override;
-  void take_names_whole() override;
-  std::string_view name_separators() override;
+  std::string_view name_separators(NameForm form) override;
   std::size_t component_limit() override;
   std::size_t write_stdout(const char* bytes, std::size_t count) override;
   int read_stdin_byte() override;
-  std::uint16_t open_list(std::string_view path) override;
+  std::uint16_t open_list(std::string_view path, NameForm form) override;
   ReadAnswer read_list(char* into, std::size_t room) override;
   std::optional<std::uint64_t> list_size() override;
   bool list_is_standard_output() override;
   bool list_is_terminal() override;
   std::string_view end_of_input_keys() override;
-  std::uint16_t enter_directory(std::string_view path) override;
+  std::uint16_t enter_directory(std::string_view path, NameForm form) override;
   std::size_t path_limit() override;
   std::optional<FileIdentity> directory_identity() override;
-  std::string name_key(std::string_view own_name) override;
+  std::string name_key(std::string_view own_name, NameForm form) override;
   bool takes_whole_name(std::string_view name) override;
   bool stderr_is_terminal() override;
   std::size_t stderr_width() override;
@@ -44,9 +43,9 @@ class PosixServices final : public OsServices {
   ReadAnswer read_at(Handle handle, std::uint64_t offset, unsigned char* into,
                      std::size_t room) override;
   bool close(Handle handle) override;
-  std::optional<FileIdentity> identity_of(std::string_view written) override;
-  bool name_taken(std::string_view written) override;
-  bool rename(std::string_view current, std::string_view next,
+  std::optional<FileIdentity> identity_of(std::string_view written, NameForm form) override;
+  bool name_taken(std::string_view written, NameForm form) override;
+  bool rename(std::string_view current, std::string_view next, NameForm form,
               const std::optional<FileIdentity>& file_read) override;
   bool rename_checks_the_file_read() override { return false; }
   void install_interrupt_handler() override;
@@ -55,7 +54,6 @@ class PosixServices final : public OsServices {
   [[noreturn]] void end_process(std::uint8_t status) override;
 
  private:
-  bool whole_names_ = false;
   int argc_;
   char** argv_;
   // The directory names are taken in: the current one, or one a batch entered.

@@ -12,7 +12,7 @@ namespace {
 
 constexpr char16_t QUOTE = u'"';
 
-bool is_blank_or_tab(char16_t unit) {
+bool separates_words(char16_t unit) {
   return unit == u' ' || unit == u'\t';
 }
 
@@ -78,7 +78,7 @@ std::size_t command_text_start(std::u16string_view line) {
     const auto closing = line.find(QUOTE, 1);
     return closing == std::u16string_view::npos ? line.size() : closing + 1;
   }
-  while (p < line.size() && !is_blank_or_tab(line[p])) {
+  while (p < line.size() && !separates_words(line[p])) {
     ++p;
   }
   return p;
@@ -88,7 +88,7 @@ std::vector<std::u16string> split_command_line(std::u16string_view text) {
   std::vector<std::u16string> words;
   std::size_t p = 0;
   for (;;) {
-    while (p < text.size() && is_blank_or_tab(text[p])) {
+    while (p < text.size() && separates_words(text[p])) {
       ++p;
     }
     if (p >= text.size()) {
@@ -96,7 +96,7 @@ std::vector<std::u16string> split_command_line(std::u16string_view text) {
     }
     std::u16string word;
     bool quoted = false;
-    while (p < text.size() && (quoted || !is_blank_or_tab(text[p]))) {
+    while (p < text.size() && (quoted || !separates_words(text[p]))) {
       std::size_t backslashes = 0;
       while (p < text.size() && text[p] == u'\\') {
         ++backslashes;
@@ -115,7 +115,7 @@ std::vector<std::u16string> split_command_line(std::u16string_view text) {
         ++p;
       } else {
         word.append(backslashes, u'\\');
-        if (p < text.size() && (quoted || !is_blank_or_tab(text[p]))) {
+        if (p < text.size() && (quoted || !separates_words(text[p]))) {
           word += text[p++];
         }
       }

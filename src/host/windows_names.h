@@ -71,7 +71,7 @@ class ConsoleText {
 };
 
 // The command text: units 0x01-0x7F as themselves, every other unit as one
-// byte of 80-FF, the whole line.
+// byte of 80-FF, all of the line.
 std::string command_text_from(std::u16string_view text, OemByte oem_byte);
 
 // Whether Windows would open a path (as handed to it) as a device, decided

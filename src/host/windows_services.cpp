@@ -257,12 +257,12 @@ WindowsServices::WindowsServices(int, char**)
       stdout_text_(console_code_page_unit),
       stderr_text_(console_code_page_unit) {}
 
-// A name's wide form: under whole names, the UTF-8 the program holds decoded
-// without loss; else a name's bytes, ASCII by the name rules, and a list's
-// paths and directories in the console's code page, as other programs write
-// them.
-std::wstring WindowsServices::path_of(std::string_view name) const {
-  if (whole_names_) {
+// A name's wide form: a whole name is the UTF-8 the program holds, decoded
+// without loss; an 8.3 name's bytes are ASCII by the name rules, and a list's
+// paths and directories come in the console's code page, as other programs
+// write them.
+std::wstring WindowsServices::path_of(std::string_view name, NameForm form) {
+  if (form == NameForm::whole) {
     const std::u16string wide = utf16_of(name);
     return {reinterpret_cast<const wchar_t*>(wide.data()), wide.size()};
   }
@@ -285,11 +285,7 @@ std::vector<std::string> WindowsServices::arguments() {
   return words;
 }
 
-void WindowsServices::take_names_whole() {
-  whole_names_ = true;
-}
-
-std::string_view WindowsServices::name_separators() {
+std::string_view WindowsServices::name_separators(NameForm) {
   return "\\/";
 }
 
@@ -327,9 +323,9 @@ std::size_t WindowsServices::write_stdout(const char* bytes, std::size_t count) 
   return write_to(STD_OUTPUT_HANDLE, stdout_text_, bytes, count);
 }
 
-std::uint16_t WindowsServices::open_list(std::string_view typed) {
+std::uint16_t WindowsServices::open_list(std::string_view typed, NameForm form) {
   // A device's open can act, and a serial line's read never ends.
-  const std::wstring path = path_of(unquoted_path(typed));
+  const std::wstring path = path_of(unquoted_path(typed), form);
   if (opens_a_device(path)) {
     return OS_ACCESS_DENIED;
   }
@@ -413,7 +409,7 @@ std::optional<std::uint64_t> WindowsServices::list_size() {
 // directory go on it cannot be renamed, removed or replaced: names are not
 // looked up through another directory of the same path. Relative paths start
 // from the directory the program started in.
-std::uint16_t WindowsServices::enter_directory(std::string_view path) {
+std::uint16_t WindowsServices::enter_directory(std::string_view path, NameForm form) {
   if (start_.empty()) {
     start_ = current_directory();
   }
@@ -423,7 +419,7 @@ std::uint16_t WindowsServices::enter_directory(std::string_view path) {
   if (path.empty()) {
     return OS_OK;
   }
-  if (!::SetCurrentDirectoryW(path_of(path).c_str())) {
+  if (!::SetCurrentDirectoryW(path_of(path, form).c_str())) {
     const DWORD error = ::GetLastError();
     ::SetCurrentDirectoryW(start_.c_str());
     return error == ERROR_DIRECTORY || error == ERROR_FILE_NOT_FOUND || error == ERROR_INVALID_NAME
@@ -452,11 +448,11 @@ std::optional<FileIdentity> WindowsServices::directory_identity() {
 
 // Names have no case: A-Z and a-z are one letter (the names the rules take
 // are ASCII).
-std::string WindowsServices::name_key(std::string_view own_name) {
-  if (whole_names_) {
+std::string WindowsServices::name_key(std::string_view own_name, NameForm form) {
+  if (form == NameForm::whole) {
     // Whole names compare as the file system compares them: upper-cased by
     // the system's table, beyond ASCII too.
-    const std::wstring wide = path_of(own_name);
+    const std::wstring wide = path_of(own_name, form);
     std::wstring upper(wide.size(), L'\0');
     const int mapped = wide.empty()
                            ? 0
@@ -527,6 +523,7 @@ std::uint8_t WindowsServices::current_drive() {
 }
 
 OpenAnswer WindowsServices::open_file(const OpenName& name) {
+  const bool whole = name.form == NameForm::whole;
   // Windows has no pass-through device: "PI:x" can only reach stream x of a
   // file PI (Wine takes ":" as a name character, so only the rule is tested).
   if (name.as_it_stands && reaches_a_stream(name.typed_form)) {
@@ -537,14 +534,14 @@ OpenAnswer WindowsServices::open_file(const OpenName& name) {
   // here (its handle stays good), so that of two runs on one file at the
   // same moment one renames it, instead of each refusing the other.
   const std::wstring opened =
-      whole_names_ ? path_of(name.typed_form) : widened(windows_open_text(name));
+      whole ? path_of(name.typed_form, name.form) : widened(windows_open_text(name));
   if (!name.as_it_stands) {
     // NUL.TXT, COM1 .DAT, DIR\CON: Windows would open the device.
     if (opens_a_device(opened)) {
       return open_refused(OS_ACCESS_DENIED);
     }
     // "AB:S.DAT" would open stream S.DAT of file AB: not the file it names.
-    if (reaches_a_stream(whole_names_ ? name.typed_form : windows_open_text(name))) {
+    if (reaches_a_stream(whole ? name.typed_form : windows_open_text(name))) {
       return open_refused(OS_ACCESS_DENIED);
     }
     // Windows answers 3 here, Wine 2: ask the drive first.
@@ -630,8 +627,8 @@ bool WindowsServices::close(Handle handle) {
   return ::CloseHandle(native(handle)) != 0;
 }
 
-std::optional<FileIdentity> WindowsServices::identity_of(std::string_view written) {
-  const std::wstring wide = path_of(written);
+std::optional<FileIdentity> WindowsServices::identity_of(std::string_view written, NameForm form) {
+  const std::wstring wide = path_of(written, form);
   if (written.empty() || opens_a_device(wide) || written_drive_missing(written)) {
     return std::nullopt;
   }
@@ -650,8 +647,8 @@ std::optional<FileIdentity> WindowsServices::identity_of(std::string_view writte
   return identity;
 }
 
-bool WindowsServices::name_taken(std::string_view written) {
-  const std::wstring wide = path_of(written);
+bool WindowsServices::name_taken(std::string_view written, NameForm form) {
+  const std::wstring wide = path_of(written, form);
   if (written.empty() || opens_a_device(wide)) {
     return true;
   }
@@ -719,10 +716,10 @@ bool rename_handle_to(HANDLE file, const std::wstring& target) {
 // PIC.GIF), which Windows would rename and Wine reports as done without
 // doing; a name taken between the look and the rename is still refused by
 // the rename.
-bool WindowsServices::rename(std::string_view current, std::string_view next,
+bool WindowsServices::rename(std::string_view current, std::string_view next, NameForm form,
                              const std::optional<FileIdentity>& file_read) {
-  const std::wstring wide_current = path_of(current);
-  if (current.empty() || next.empty() || opens_a_device(wide_current) || name_taken(next)) {
+  const std::wstring wide_current = path_of(current, form);
+  if (current.empty() || next.empty() || opens_a_device(wide_current) || name_taken(next, form)) {
     return false;
   }
   const HANDLE file = open_rename_handle(wide_current);
@@ -731,7 +728,7 @@ bool WindowsServices::rename(std::string_view current, std::string_view next,
   }
   bool renamed = false;
   if (holds_file_read(file, wide_current, file_read)) {
-    const std::wstring target = nt_form_of(path_of(next));
+    const std::wstring target = nt_form_of(path_of(next, form));
     renamed = !target.empty() && rename_handle_to(file, target);
   }
   ::CloseHandle(file);

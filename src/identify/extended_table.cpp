@@ -309,10 +309,10 @@ Span match(const ExtendedEntry& entry, std::span<const char> header) {
 }  // namespace
 
 RefinedMatch try_refinements(std::string_view container, std::span<const char> header,
-                             bool whole_names) {
+                             bool long_extensions) {
   for (const Refinement& refinement : REFINEMENTS) {
     if (refinement.container != container ||
-        (refinement.entry.format.whole_only() && !whole_names)) {
+        (refinement.entry.format.long_extension() && !long_extensions)) {
       continue;
     }
     const Span span = match(refinement.entry, header);
@@ -373,12 +373,12 @@ std::size_t extended_table_formats() {
     }
   };
   for (const ExtendedEntry& entry : EXTENDED_TABLE) {
-    if (!entry.format.whole_only()) {
+    if (!entry.format.long_extension()) {
       add(entry.format.extension);
     }
   }
   for (const Refinement& refinement : REFINEMENTS) {
-    if (!refinement.entry.format.whole_only()) {
+    if (!refinement.entry.format.long_extension()) {
       add(refinement.entry.format.extension);
     }
   }
@@ -392,9 +392,10 @@ std::span<const ExtendedEntry> extended_table_rows() {
   return EXTENDED_TABLE;
 }
 
-ExtendedMatch try_extended_table(std::span<const char> header, bool whole_names, bool block_read) {
+ExtendedMatch try_extended_table(std::span<const char> header, bool long_extensions,
+                                 bool block_read) {
   for (const ExtendedEntry& entry : EXTENDED_TABLE) {
-    if ((entry.format.whole_only() && !whole_names) ||
+    if ((entry.format.long_extension() && !long_extensions) ||
         (entry.needs == Needs::first_block && !block_read)) {
       continue;
     }

@@ -22,9 +22,9 @@ struct Format {
   constexpr Format(const char* own) : extension(own) {}
   constexpr Format(std::string_view own, std::string_view others)
       : extension(own), aliases(others) {}
-  // An extension longer than 8.3 takes: the row is tried only under the
-  // whole-names setting.
-  constexpr bool whole_only() const {
+  // An extension longer than 8.3 takes: the row is tried only where the
+  // naming takes long extensions.
+  constexpr bool long_extension() const {
     return extension.size() > std::tuple_size_v<decltype(DataArea::NEW_EXT)>;
   }
 };
@@ -51,10 +51,11 @@ struct ExtendedMatch {
   const ExtendedEntry* entry = nullptr;
   Span span;
 };
-// The header is the record or the first block that starts with it. Rows only
-// the whole-names setting takes are passed over without it, and rows that
-// read the first block where it was not read.
-ExtendedMatch try_extended_table(std::span<const char> header, bool whole_names, bool block_read);
+// The header is the record or the first block that starts with it. Rows
+// with a long extension are passed over where the naming takes none, and
+// rows that read the first block where it was not read.
+ExtendedMatch try_extended_table(std::span<const char> header, bool long_extensions,
+                                 bool block_read);
 
 // The table's rows, in the order they are tried.
 std::span<const ExtendedEntry> extended_table_rows();
@@ -72,7 +73,7 @@ struct RefinedMatch {
   Span span;
 };
 RefinedMatch try_refinements(std::string_view container, std::span<const char> header,
-                             bool whole_names);
+                             bool long_extensions);
 // Whether the extension is the container's own or one of its refinements.
 bool same_container(std::string_view container, std::string_view extension);
 

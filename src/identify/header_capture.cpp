@@ -131,9 +131,7 @@ void open_file(Run& run, FileEntry& entry, const OpenName& name) {
   run.area.INFILE.OPEN_STATE = OpenState::open_for_input;
 }
 
-void open_input(Run& run, FileEntry& entry) {
-  const Resolution resolved = run.whole.on ? resolve_whole_name(run.whole.name, run.os)
-                                           : RESOLVE_NAME(open_name_text(run.area), run.os);
+void open_input(Run& run, FileEntry& entry, const Resolution& resolved) {
   switch (resolved.kind) {
     case Resolution::Kind::refused:
       fail(run, ERROR_BAD_NAME);
@@ -296,7 +294,7 @@ void close_file(Run& run, FileEntry& entry) {
 
 // Under the extended table: the first block the record came from, and for a
 // compound document its first directory sector. A sector that cannot be read
-// whole is left out: the directory then decides nothing.
+// in full is left out: the directory then decides nothing.
 void keep_beyond_the_record(Run& run, const FileEntry& entry) {
   BeyondTheRecord& beyond = run.beyond;
   if (!beyond.wanted || entry.device != nullptr || entry.stream || entry.block != 0) {
@@ -316,8 +314,9 @@ void keep_beyond_the_record(Run& run, const FileEntry& entry) {
   }
 }
 
-bool OPEN_INPUT(Run& run, FileEntry& entry) {
-  return file_operation(run, [&] { open_input(run, entry); });
+template <typename Resolve>
+bool OPEN_INPUT(Run& run, FileEntry& entry, Resolve resolve) {
+  return file_operation(run, [&] { open_input(run, entry, resolve()); });
 }
 
 bool READ_NEXT(Run& run, FileEntry& entry) {
@@ -326,6 +325,21 @@ bool READ_NEXT(Run& run, FileEntry& entry) {
 
 bool CLOSE_FILE(Run& run, FileEntry& entry) {
   return file_operation(run, [&] { close_file(run, entry); });
+}
+
+template <typename Resolve>
+bool capture(Run& run, Resolve resolve) {
+  run.area.INFILE.LOCK_MODE = 0;
+  FileEntry entry;
+  if (!OPEN_INPUT(run, entry, resolve) || !READ_NEXT(run, entry)) {
+    return false;
+  }
+  if (run.area.INFILE.FILE_STATUS[0] == '0') {
+    run.area.HEADER = run.area.IN_RECORD;
+    run.header_read = true;
+    keep_beyond_the_record(run, entry);
+  }
+  return CLOSE_FILE(run, entry);
 }
 
 }  // namespace
@@ -338,17 +352,11 @@ std::string_view open_name_text(const DataArea& area) {
 }
 
 bool CAPTURE_HEADER(Run& run) {
-  run.area.INFILE.LOCK_MODE = 0;
-  FileEntry entry;
-  if (!OPEN_INPUT(run, entry) || !READ_NEXT(run, entry)) {
-    return false;
-  }
-  if (run.area.INFILE.FILE_STATUS[0] == '0') {
-    run.area.HEADER = run.area.IN_RECORD;
-    run.header_read = true;
-    keep_beyond_the_record(run, entry);
-  }
-  return CLOSE_FILE(run, entry);
+  return capture(run, [&] { return RESOLVE_NAME(open_name_text(run.area), run.os); });
+}
+
+bool capture_resolved(Run& run, const Resolution& resolved) {
+  return capture(run, [&] { return resolved; });
 }
 
 }  // namespace queltrix

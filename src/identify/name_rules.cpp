@@ -155,7 +155,7 @@ bool whole_name_reaches_the_host(std::string_view name, OsServices& os) {
 }
 
 Resolution resolve_whole_name(std::string_view name, OsServices& os) {
-  const std::string_view own = last_component(name, os.name_separators());
+  const std::string_view own = last_component(name, os.name_separators(NameForm::whole));
   if (!whole_name_reaches_the_host(name, os) || own.empty() || own == "." || own == "..") {
     return refused();
   }
@@ -163,6 +163,7 @@ Resolution resolve_whole_name(std::string_view name, OsServices& os) {
   result.kind = Resolution::Kind::open_name;
   result.open_name.typed_form = std::string(name);
   result.open_name.drive_written = name.size() >= 2 && name[1] == ':';
+  result.open_name.form = NameForm::whole;
   return result;
 }
 

@@ -1,4 +1,5 @@
-// What a name from FILE_NAME denotes and the form it reaches the open in.
+// What a name denotes and the form it reaches the open in: the 8.3 name
+// rules for a name from FILE_NAME, and the rule for a whole name.
 #pragma once
 
 #include <array>
@@ -32,8 +33,9 @@ struct Resolution {
 // only for a path without a drive letter.
 Resolution RESOLVE_NAME(std::string_view name, OsServices& os);
 
-// A whole host name: any path the host takes, but never one with a control
-// character, nor one whose last component is empty, "." or "..".
+// A whole host name: any path that reaches the host unchanged, but never one
+// with a control character, nor one whose last component is empty, "." or
+// "..".
 Resolution resolve_whole_name(std::string_view name, OsServices& os);
 
 // Whether any part of a whole name may reach the host: it holds no control

@@ -33,9 +33,9 @@ std::string within_the_line(std::string line, std::string shorter) {
   return line.size() <= LINE_WIDTH ? line : shorter;
 }
 
-// A whole first part of a file that may go on past it: where it ends, of
+// A complete first part of a file that may go on past it: where it ends, of
 // how many bytes.
-std::string first_part_whole(std::string_view part, std::uint64_t end, std::uint64_t real) {
+std::string first_part_complete(std::string_view part, std::uint64_t end, std::uint64_t real) {
   const std::string of = number(end) + " of " + bytes_of(real);
   return within_the_line("Size: the first " + std::string(part) + " is whole, it ends at " + of,
                          "Size: first " + std::string(part) + " whole, ends at " + of);
@@ -80,7 +80,7 @@ std::string avi_size(std::span<const char> header, std::uint64_t real_size) {
   const std::uint32_t size_field = little_endian(header, 5, 4);
   const std::uint64_t first_end = std::uint64_t{size_field} + 8 + size_field % 2;
   if (riff_at_the_start(header) && !streamed(size_field) && real_size > first_end) {
-    return first_part_whole("chunk", first_end, real_size);
+    return first_part_complete("chunk", first_end, real_size);
   }
   return riff_size(header, real_size);
 }
@@ -104,7 +104,7 @@ std::string zip_size(std::span<const char> header, std::uint64_t real_size) {
     return "Size: truncated, holds " + bytes_of(real_size) + ", the first member ends at " +
            number(member_end);
   }
-  return first_part_whole("member", member_end, real_size);
+  return first_part_complete("member", member_end, real_size);
 }
 
 std::string tar_size(std::span<const char> header, std::uint64_t real_size) {
@@ -118,7 +118,7 @@ std::string tar_size(std::span<const char> header, std::uint64_t real_size) {
     return "Size: truncated, holds " + bytes_of(real_size) + ", the first member ends at " +
            number(member_end);
   }
-  return first_part_whole("member", member_end, real_size);
+  return first_part_complete("member", member_end, real_size);
 }
 
 std::string emf_size(std::span<const char> header, std::uint64_t real_size) {

@@ -61,7 +61,7 @@ std::optional<Verdict> compound_verdict(DataArea& area, std::span<const char> ev
                  .refined_by = application->says};
 }
 
-Verdict first_verdict(DataArea& area, bool extended, bool whole_names,
+Verdict first_verdict(DataArea& area, bool extended, bool long_extensions,
                       const BeyondTheRecord& beyond) {
   if (const Signature* signature = try_signatures(area)) {
     return {.extension = signature->extension,
@@ -76,7 +76,7 @@ Verdict first_verdict(DataArea& area, bool extended, bool whole_names,
     return *compound;
   }
   const ExtendedMatch found =
-      try_extended_table(evidence, whole_names, !beyond.first_block.empty());
+      try_extended_table(evidence, long_extensions, !beyond.first_block.empty());
   if (found.entry == nullptr) {
     return {};
   }
@@ -98,14 +98,14 @@ std::span<const char> evidence_of(const DataArea& area, const BeyondTheRecord& b
   return area.HEADER;
 }
 
-Verdict identify_header(DataArea& area, bool extended, bool whole_names,
+Verdict identify_header(DataArea& area, bool extended, bool long_extensions,
                         const BeyondTheRecord& beyond) {
-  Verdict verdict = first_verdict(area, extended, whole_names, beyond);
+  Verdict verdict = first_verdict(area, extended, long_extensions, beyond);
   if (!extended || verdict.extension.empty() || !verdict.refined_by.empty()) {
     return verdict;
   }
   const RefinedMatch refined =
-      try_refinements(verdict.extension, evidence_of(area, beyond), whole_names);
+      try_refinements(verdict.extension, evidence_of(area, beyond), long_extensions);
   if (refined.refinement != nullptr) {
     const ExtendedEntry& entry = refined.refinement->entry;
     verdict.container = verdict.extension;

@@ -28,8 +28,10 @@ struct Verdict {
 // table is asked for, its entries, on the first block where the capture kept
 // it (else on the record), and a compound document's directory; under the
 // extended table a container's verdict is then refined to the specific
-// format it holds. A match puts its extension into NEW_EXT.
-Verdict identify_header(DataArea& area, bool extended, bool whole_names = false,
+// format it holds. Formats whose extension passes three letters are named
+// only where the run's names take long extensions. A match puts its
+// extension into NEW_EXT.
+Verdict identify_header(DataArea& area, bool extended, bool long_extensions = false,
                         const BeyondTheRecord& beyond = {});
 
 // What the extended table reads: the first block where it was kept, else the

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "rename/target_name.h"
 #include "run/console.h"
 
 namespace queltrix {
@@ -14,7 +13,7 @@ bool write_report_line(Run& run, std::initializer_list<std::string_view> pieces)
     length += piece.size();
   }
   if (length > area.MSG_LINE.size()) {
-    // Only whole names make a line longer than MSG_LINE: it goes out whole,
+    // Only whole names make a line longer than MSG_LINE: it goes out in full,
     // never cut, as a batch's long line does.
     std::string line;
     for (const std::string_view piece : pieces) {
@@ -31,7 +30,8 @@ bool write_report_line(Run& run, std::initializer_list<std::string_view> pieces)
 
 void write_change_report(Run& run) {
   DataArea& area = run.area;
-  if (write_report_line(run, {current_name(run), as_text(area.CHANGED_TO), new_name(run)})) {
+  if (write_report_line(run, {run.naming->current_name(run), as_text(area.CHANGED_TO),
+                              run.naming->new_name(run)})) {
     run.console.own_line(run, as_text(area.ONE_SPACE));
   }
 }

@@ -1,7 +1,6 @@
 #include "rename/rename_file.h"
 
 #include "rename/change_report.h"
-#include "rename/rename_request.h"
 #include "run/console.h"
 #include "run/report_words.h"
 
@@ -23,7 +22,7 @@ bool names_examined_file(Run& run, When when) {
   if (when == When::rename_follows && run.os.rename_checks_the_file_read()) {
     return true;
   }
-  const auto current = run.os.identity_of(current_name(run));
+  const auto current = run.os.identity_of(run.naming->current_name(run), run.naming->form);
   return current && *current == run.examined->identity;
 }
 
@@ -34,8 +33,8 @@ std::optional<FileIdentity> identity_read(const Run& run) {
 // Why a rename is not made, or would not be: the words of the dry run's
 // line, or of the real run's when it is asked why.
 void write_refusal_line(Run& run, RenameRefusal refusal, std::string_view not_changed) {
-  const std::string_view current = current_name(run);
-  const std::string_view next = new_name(run);
+  const std::string_view current = run.naming->current_name(run);
+  const std::string_view next = run.naming->new_name(run);
   switch (refusal) {
     case RenameRefusal::none:
       break;
@@ -56,7 +55,8 @@ void write_dry_run_report(Run& run, RenameRefusal refusal) {
   DataArea& area = run.area;
   if (refusal != RenameRefusal::none) {
     write_refusal_line(run, refusal, words::WOULD_NOT_CHANGE);
-  } else if (write_report_line(run, {current_name(run), words::WOULD_CHANGE_TO, new_name(run)})) {
+  } else if (write_report_line(run, {run.naming->current_name(run), words::WOULD_CHANGE_TO,
+                                     run.naming->new_name(run)})) {
     run.console.own_line(run, as_text(area.ONE_SPACE));
   }
 }
@@ -81,17 +81,16 @@ std::string_view refusal_words(RenameRefusal refusal) {
   return {};
 }
 
-// The new name as the run's rules build it.
+// The new name as the run's naming builds it.
 RenameRefusal build_new_name(Run& run) {
-  if (!run.whole.on) {
-    return build_target_name(run.area) ? RenameRefusal::none : RenameRefusal::does_not_fit;
-  }
-  switch (build_whole_target(run)) {
-    case WholeTarget::built:
+  switch (run.naming->build_new_name(run)) {
+    case NewNameBuilt::built:
       return RenameRefusal::none;
-    case WholeTarget::has_its_extension:
+    case NewNameBuilt::does_not_fit:
+      return RenameRefusal::does_not_fit;
+    case NewNameBuilt::has_its_extension:
       return RenameRefusal::has_its_extension;
-    case WholeTarget::too_long:
+    case NewNameBuilt::too_long:
       break;
   }
   return RenameRefusal::too_long;
@@ -114,15 +113,7 @@ RenameRefusal RENAME_FILE(Run& run) {
     area.RENAME_RESULT = RENAME_REFUSED;
     return refusal;
   }
-  if (run.whole.on) {
-    // Whole names go to the host as they are; the 8.3 block cannot hold them.
-    area.RENAME_RESULT = run.os.rename(current_name(run), new_name(run), identity_read(run))
-                             ? RENAME_DONE
-                             : RENAME_REFUSED;
-  } else {
-    SERVICE_CALL(run.os, area.RENAME_RESULT, area.RENAME_FUNCTION, area.RENAME_BLOCK,
-                 identity_read(run));
-  }
+  run.naming->request_rename(run, identity_read(run));
   if (area.RENAME_RESULT != RENAME_DONE) {
     return RenameRefusal::refused;
   }
@@ -137,7 +128,8 @@ void explain_refusal(Run& run, RenameRefusal refusal) {
 RenameRefusal report_dry_run(Run& run) {
   DataArea& area = run.area;
   RenameRefusal refusal = decide_rename(run, When::dry_run);
-  if (refusal == RenameRefusal::none && run.os.name_taken(new_name(run))) {
+  if (refusal == RenameRefusal::none &&
+      run.os.name_taken(run.naming->new_name(run), run.naming->form)) {
     refusal = RenameRefusal::name_taken;
   }
   area.RENAME_RESULT = refusal == RenameRefusal::none ? RENAME_DONE : RENAME_REFUSED;

@@ -1,4 +1,5 @@
-// Gives the examined file its 8.3 name and reports the change.
+// Gives the examined file its new name, as the run's naming builds it, and
+// reports the change.
 #pragma once
 
 #include "rename/target_name.h"

@@ -10,7 +10,8 @@ void SERVICE_CALL(OsServices& os, std::uint8_t& result, const std::uint8_t& func
     result = RENAME_REFUSED;
     return;
   }
-  const bool renamed = os.rename(used_text(block.OLD_NAME), used_text(block.NEW_NAME), file_read);
+  const bool renamed = os.rename(used_text(block.OLD_NAME), used_text(block.NEW_NAME),
+                                 NameForm::eight_three, file_read);
   result = renamed ? RENAME_DONE : RENAME_REFUSED;
 }
 

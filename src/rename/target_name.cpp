@@ -1,10 +1,13 @@
 #include "rename/target_name.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "shared/letters.h"
 
 namespace queltrix {
+
+constexpr std::size_t BASE_NAME_WIDTH = std::tuple_size_v<decltype(DataArea::BASE_NAME)>;
 
 std::size_t directory_part_length(std::string_view name) {
   const auto separator = name.find_last_of("\\/");
@@ -14,6 +17,21 @@ std::size_t directory_part_length(std::string_view name) {
   return (name.size() >= 2 && name[1] == ':') ? 2 : 0;
 }
 
+bool TargetPieces::fits() const {
+  return directory.size() + base.size() + 1 + extension.size() <= RENAME_NAME_WIDTH;
+}
+
+std::string TargetPieces::joined() const {
+  return std::string(directory).append(base).append(".").append(extension);
+}
+
+TargetPieces target_pieces(std::string_view current, std::string_view extension) {
+  const std::string_view directory = current.substr(0, directory_part_length(current));
+  const std::string_view own_name = current.substr(directory.size());
+  const std::string_view base = own_name.substr(0, own_name.find('.'));
+  return {directory, base.substr(0, BASE_NAME_WIDTH), extension};
+}
+
 bool build_target_name(DataArea& area) {
   RenameBlock& block = area.RENAME_BLOCK;
   area.RENAME_RESULT = RENAME_DONE;
@@ -21,21 +39,17 @@ bool build_target_name(DataArea& area) {
   block.OLD_NAME_LEN = RENAME_NAME_WIDTH;
   move_chars(block.OLD_NAME, as_text(area.FILE_NAME).substr(0, block.OLD_NAME.size()));
 
-  // The current name is what the rename request is handed: up to its first space.
-  const std::string_view current = used_text(block.OLD_NAME);
-  const std::string_view directory = current.substr(0, directory_part_length(current));
-  const std::string_view own_name = current.substr(directory.size());
-  move_chars(area.BASE_NAME, own_name.substr(0, own_name.find('.')));
-  const std::string_view base = used_text(area.BASE_NAME);
-
-  // A two-letter extension takes two characters, not the field's three.
-  const std::string_view extension = used_text(area.NEW_EXT);
+  // The current name is what the rename request is handed: up to its first
+  // space. A two-letter extension takes two characters, not the field's three.
+  const TargetPieces pieces = target_pieces(used_text(block.OLD_NAME), used_text(area.NEW_EXT));
+  move_chars(area.BASE_NAME, pieces.base);
   block.NEW_NAME_LEN = RENAME_NAME_WIDTH;
-  if (directory.size() + base.size() + 1 + extension.size() > block.NEW_NAME.size()) {
+  if (!pieces.fits()) {
     return false;
   }
   area.STR_PTR = 1;
-  for (const std::string_view piece : {directory, base, std::string_view("."), extension}) {
+  for (const std::string_view piece :
+       {pieces.directory, used_text(area.BASE_NAME), std::string_view("."), pieces.extension}) {
     join_text(block.NEW_NAME, area.STR_PTR, area.JOIN_COUNT, area.JOIN_ROOM, piece);
   }
   return true;
@@ -77,12 +91,10 @@ bool names_the_format(std::string_view extension, std::string_view format,
   return false;
 }
 
-WholeTarget build_whole_target(Run& run) {
-  DataArea& area = run.area;
-  area.RENAME_RESULT = RENAME_DONE;
-  area.RENAME_FUNCTION = RENAME_FUNCTION_RENAME;
-  const std::string_view name = run.whole.name;
-  const auto separator = name.find_last_of(run.os.name_separators());
+NewNameBuilt build_whole_target(std::string_view name, std::string_view extension,
+                                std::string_view aliases, const HostNameRules& rules,
+                                std::string& made) {
+  const auto separator = name.find_last_of(rules.separators);
   const std::string_view own =
       separator == std::string_view::npos ? name : name.substr(separator + 1);
   const std::string_view directory = name.substr(0, name.size() - own.size());
@@ -91,28 +103,18 @@ WholeTarget build_whole_target(Run& run) {
       period != std::string_view::npos && period > 0 && period + 1 < own.size();
   const std::string_view old_extension =
       has_extension ? own.substr(period + 1) : std::string_view();
-  if (has_extension && names_the_format(old_extension, run.whole.extension, run.whole.aliases)) {
-    return WholeTarget::has_its_extension;
+  if (has_extension && names_the_format(old_extension, extension, aliases)) {
+    return NewNameBuilt::has_its_extension;
   }
   const std::string_view stem = has_extension ? own.substr(0, period) : own;
-  const std::string new_own = std::string(stem) + "." +
-                              in_case_of(run.whole.extension, has_extension ? old_extension : own);
-  if (new_own.size() > run.os.component_limit() ||
-      directory.size() + new_own.size() > run.os.path_limit()) {
-    return WholeTarget::too_long;
+  const std::string new_own =
+      std::string(stem) + "." + in_case_of(extension, has_extension ? old_extension : own);
+  if (new_own.size() > rules.component_limit ||
+      directory.size() + new_own.size() > rules.path_limit) {
+    return NewNameBuilt::too_long;
   }
-  run.whole.new_name = std::string(directory) + new_own;
-  return WholeTarget::built;
-}
-
-std::string_view current_name(const Run& run) {
-  return run.whole.on ? std::string_view(run.whole.name)
-                      : used_text(run.area.RENAME_BLOCK.OLD_NAME);
-}
-
-std::string_view new_name(const Run& run) {
-  return run.whole.on ? std::string_view(run.whole.new_name)
-                      : used_text(run.area.RENAME_BLOCK.NEW_NAME);
+  made = std::string(directory) + new_own;
+  return NewNameBuilt::built;
 }
 
 }  // namespace queltrix

@@ -75,7 +75,7 @@ void CAPTURE_COMMAND_TEXT(std::string_view raw, CommandText& kept, OptionSetting
   keep_argument(t, kept);
 }
 
-std::string_view whole_argument(std::string_view raw) {
+std::string_view uncut_argument(std::string_view raw) {
   std::string_view t = raw.substr(0, raw.find('\0'));
   OptionSettings recorded_again;
   std::size_t c = skip_option_groups(t, recorded_again);

@@ -31,9 +31,9 @@ struct OptionSettings {
 // Removes leading option groups and one blank, keeps the rest.
 void CAPTURE_COMMAND_TEXT(std::string_view raw, CommandText& kept, OptionSettings& options);
 
-// What follows the option groups and the one blank after them in the whole
+// What follows the option groups and the one blank after them in all of the
 // raw text, uncut: the path of a batch's list or an undo's log.
-std::string_view whole_argument(std::string_view raw);
+std::string_view uncut_argument(std::string_view raw);
 
 // Whether an argument is option groups and nothing else.
 bool is_option_groups(std::string_view argument);

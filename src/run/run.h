@@ -11,6 +11,7 @@
 #include "host/os_services.h"
 #include "run/command_line.h"
 #include "run/data_area.h"
+#include "run/naming.h"
 
 namespace queltrix {
 
@@ -24,11 +25,10 @@ struct ExaminedFile {
 class RunConsole;
 RunConsole& own_console();
 
-// Under the whole-names setting a name is the host's whole path, of any
-// length: it is held here, beside the data area whose fields hold 8.3 names.
+// A whole name is the host's whole path, of any length: it is held here,
+// beside the data area whose fields hold 8.3 names.
 struct WholeNames {
-  bool on = false;
-  std::string name;      // as given
+  std::string name;      // as handed to the run
   std::string new_name;  // once built
   // The verdict's extension, which may be longer than NEW_EXT holds, and the
   // others its users give the format.
@@ -56,7 +56,10 @@ struct Run {
 
   OsServices& os;
   RunConsole& console;
-  // The raw text after the program's name, whole, of which COMMAND_TEXT keeps
+  // How the run's names are read and made: handed to the run by the
+  // program's dispatch, or by the batch or the undo that makes it.
+  const Naming* naming = nullptr;
+  // The raw text after the program's name, all of it, of which COMMAND_TEXT keeps
   // 127 characters.
   std::string command_line;
   CommandText COMMAND_TEXT;

@@ -9,10 +9,13 @@
 #include "run/console.h"
 #include "run/errors.h"
 #include "run/report_words.h"
-#include "sequence/batch_lines.h"
+#include "sequence/batch_log.h"
 #include "sequence/dry_run_names.h"
 #include "sequence/list_reader.h"
+#include "sequence/listed_names.h"
+#include "sequence/progress.h"
 #include "sequence/run_one.h"
+#include "shared/control_characters.h"
 
 namespace queltrix {
 namespace {
@@ -20,16 +23,18 @@ namespace {
 // The batch as it goes: the directory its runs happen in, what a dry run's
 // earlier entries would have done, the counts.
 struct BatchState {
-  BatchState(Run& run, const RunEffects& run_effects)
-      : program(run),
-        os(run.os),
+  BatchState(Run& batch_run, const RunEffects& run_effects)
+      : run(batch_run),
+        os(batch_run.os),
+        naming(*batch_run.naming),
         effects(run_effects),
-        log(run.os),
-        progress(run.os, run_effects.no_change),
-        directory(run.os) {}
+        log(batch_run.os),
+        progress(batch_run.os, run_effects.no_change),
+        directory(batch_run.os, naming.form) {}
 
-  Run& program;
+  Run& run;  // the batch's own: its banner, command line and settings
   OsServices& os;
+  const Naming& naming;
   const RunEffects& effects;
   BatchLog log;
   Progress progress;
@@ -40,6 +45,11 @@ struct BatchState {
   bool name_in_hand_untouched = false;
   bool out_of_memory = false;
 };
+
+// A name as the host compares names of the batch's form.
+std::string key_of(BatchState& batch, std::string_view name) {
+  return batch.os.name_key(name, batch.naming.form);
+}
 
 // What a run that ended as the outcome says comes to in the batch.
 enum class Outcome { renamed, not_recognised, not_changed, run_error };
@@ -59,22 +69,22 @@ std::optional<std::uint32_t> dry_run_directory(BatchState& batch) {
 }
 
 // Why a rename that was decided on did not happen, or would not.
-std::string refusal_reason(BatchState& batch, const Run& run, RenameRefusal refusal,
+std::string refusal_reason(BatchState& batch, const Run& member, RenameRefusal refusal,
                            std::string_view own_name, std::string_view shown_new) {
   if (const std::string_view said = refusal_words(refusal); !said.empty()) {
     return std::string(said);
   }
-  const std::string_view next = new_name(run);
-  if (batch.os.name_key(next) == batch.os.name_key(own_name)) {
+  const std::string_view next = batch.naming.new_name(member);
+  if (key_of(batch, next) == key_of(batch, own_name)) {
     return "it already has its extension";
   }
-  if (refusal == RenameRefusal::name_taken || batch.os.name_taken(next)) {
+  if (refusal == RenameRefusal::name_taken || batch.os.name_taken(next, batch.naming.form)) {
     return std::string(shown_new) + std::string(words::EXISTS);
   }
   return "the rename was refused";
 }
 
-Decided outcome_of(BatchState& batch, const Run& run, const RunOutcome& run_outcome,
+Decided outcome_of(BatchState& batch, const Run& member, const RunOutcome& run_outcome,
                    std::optional<std::uint32_t> directory, std::string_view own_name) {
   switch (run_outcome.status) {
     case STATUS_NO_MATCH:
@@ -87,16 +97,15 @@ Decided outcome_of(BatchState& batch, const Run& run, const RunOutcome& run_outc
   RenameRefusal refusal = run_outcome.refusal;
   const bool decided = refusal == RenameRefusal::none || refusal == RenameRefusal::name_taken;
   if (directory && decided) {
-    const std::string_view next = new_name(run);
+    const std::string_view next = batch.naming.new_name(member);
     // Taken as the real run would find it: by what earlier entries would put
     // there or free, else as the disk has it.
-    if (batch.dry_names.taken(*directory, batch.os.name_key(next))
+    if (batch.dry_names.taken(*directory, key_of(batch, next))
             .value_or(refusal == RenameRefusal::name_taken)) {
       refusal = RenameRefusal::name_taken;
     } else {
       refusal = RenameRefusal::none;
-      if (!batch.dry_names.rename(*directory, batch.os.name_key(own_name),
-                                  batch.os.name_key(next))) {
+      if (!batch.dry_names.rename(*directory, key_of(batch, own_name), key_of(batch, next))) {
         batch.out_of_memory = true;
       }
     }
@@ -122,7 +131,7 @@ void count(Tally& tally, Outcome outcome) {
 }
 
 // The run's line in the log.
-std::string outcome_line(BatchState& batch, const Run& run, const Decided& decided,
+std::string outcome_line(BatchState& batch, const Run& member, const Decided& decided,
                          std::string_view own_name, std::string_view shown,
                          const std::string& shown_new) {
   const bool dry = batch.effects.no_change;
@@ -130,7 +139,7 @@ std::string outcome_line(BatchState& batch, const Run& run, const Decided& decid
     case Outcome::not_recognised:
       return std::string(shown) + std::string(words::NOT_RECOGNISED);
     case Outcome::run_error:
-      return run_error_line(shown, run.error_number);
+      return run_error_line(shown, member.error_number);
     case Outcome::renamed:
       return std::string(shown) + std::string(dry ? words::WOULD_CHANGE_TO : words::CHANGED_TO) +
              shown_new;
@@ -138,16 +147,14 @@ std::string outcome_line(BatchState& batch, const Run& run, const Decided& decid
       break;
   }
   return std::string(shown) + std::string(dry ? words::WOULD_NOT_CHANGE : words::NOT_CHANGED) +
-         refusal_reason(batch, run, decided.refusal, own_name, shown_new);
+         refusal_reason(batch, member, decided.refusal, own_name, shown_new);
 }
 
 // The number of the run error a listed name gets before any run, if any.
-std::optional<std::uint8_t> refusal_of(BatchState& batch, const ListEntry& entry,
-                                       const ListedName& listed) {
-  const bool whole = batch.program.whole.on;
-  if (entry.too_long || entry.undecodable || has_control_character(entry.text) ||
-      (whole ? !whole_name_reaches_the_host(entry.text, batch.os)
-             : !reaches_the_run_whole(listed.own_name))) {
+std::optional<std::uint8_t> error_before_its_run(BatchState& batch, const ListEntry& entry,
+                                                 const ListedName& listed) {
+  if (entry.too_long || entry.undecodable || has_whole_name_control(entry.text) ||
+      !batch.naming.reaches_a_run(batch.os, entry.text, listed.own_name)) {
     return ERROR_BAD_NAME;
   }
   if (const std::uint16_t error = batch.directory.enter(listed.directory); error != OS_OK) {
@@ -166,9 +173,9 @@ bool write_run_error(BatchState& batch, std::string_view shown, std::uint8_t num
 // held. Returns false when the batch must stop: the log failed, an interrupt
 // came, or memory ran out.
 bool take_name(BatchState& batch, const ListEntry& entry) {
-  const std::string shown = shown_name(entry.text, batch.program.whole.on);
-  const ListedName listed = split_listed_name(entry.text, batch.os.name_separators());
-  if (const auto refused = refusal_of(batch, entry, listed)) {
+  const std::string shown = shown_name(entry.text);
+  const ListedName listed = split_listed_name(entry.text, batch.naming.separators(batch.os));
+  if (const auto refused = error_before_its_run(batch, entry, listed)) {
     return write_run_error(batch, shown, *refused);
   }
   // A dry run reads the file where its earlier entries would have left it;
@@ -176,7 +183,7 @@ bool take_name(BatchState& batch, const ListEntry& entry) {
   const std::optional<std::uint32_t> directory = dry_run_directory(batch);
   std::string read_name(listed.own_name);
   if (directory) {
-    const auto looked = batch.dry_names.look(*directory, batch.os.name_key(listed.own_name));
+    const auto looked = batch.dry_names.look(*directory, key_of(batch, listed.own_name));
     if (looked.state == DryRunNames::State::freed) {
       return write_run_error(batch, shown, ERROR_FILE_NOT_FOUND);
     }
@@ -186,15 +193,12 @@ bool take_name(BatchState& batch, const ListEntry& entry) {
   }
 
   HeldLines notes;
-  Run run(batch.os, notes);
-  run.options = batch.program.options;
-  prepare_data_area(run.area);
-  keep_argument(read_name, run.COMMAND_TEXT);
-  run.whole.on = batch.program.whole.on;
-  run.whole.name = read_name;
-  const RunOutcome run_outcome = run_one(run, batch.effects);
-  if (run.device_handle != NO_HANDLE) {
-    batch.os.close(run.device_handle);  // nothing of a run outlives it in a batch
+  Run member(batch.os, notes);
+  member.options = batch.run.options;
+  prepare_member_run(member, batch.naming, read_name);
+  const RunOutcome run_outcome = run_one(member, batch.effects);
+  if (member.device_handle != NO_HANDLE) {
+    batch.os.close(member.device_handle);  // nothing of a run outlives it in a batch
   }
   if (run_outcome.status == STATUS_INTERRUPTED) {
     // The file was left as it was: it counts with the names left untouched.
@@ -202,18 +206,17 @@ bool take_name(BatchState& batch, const ListEntry& entry) {
     batch.name_in_hand_untouched = true;
     return false;
   }
-  if (run_outcome.status == STATUS_RUN_ERROR && run.error_number == ERROR_NO_MEMORY) {
+  if (run_outcome.status == STATUS_RUN_ERROR && member.error_number == ERROR_NO_MEMORY) {
     batch.out_of_memory = true;  // not the file's error: the batch stops here
     return false;
   }
   ++batch.tally.names;
-  const bool whole = batch.program.whole.on;
   const std::string shown_new =
-      shown_name(listed.directory, whole) + shown_name(new_name(run), whole);
-  const Decided decided = outcome_of(batch, run, run_outcome, directory, listed.own_name);
+      shown_name(listed.directory) + shown_name(batch.naming.new_name(member));
+  const Decided decided = outcome_of(batch, member, run_outcome, directory, listed.own_name);
   count(batch.tally, decided.outcome);
   bool written =
-      batch.log.line(outcome_line(batch, run, decided, listed.own_name, shown, shown_new));
+      batch.log.line(outcome_line(batch, member, decided, listed.own_name, shown, shown_new));
   for (const std::string& note : notes.notes) {
     written = written && batch.log.line(note);
   }
@@ -236,23 +239,15 @@ void count_untouched(BatchState& batch, NameSource& reader) {
 
 }  // namespace
 
-std::uint8_t run_batch(Run& program, const RunEffects& effects,
-                       const std::vector<std::string>* names) {
-  BatchState batch(program, effects);
-  // No rename is made that no log would record: the banner is the log's
-  // first line.
-  if (!batch.log.banner(as_text(program.area.BANNER))) {
-    return STATUS_RUN_ERROR;
+std::uint8_t run_batch(Run& run, const RunEffects& effects, const std::vector<std::string>* names) {
+  BatchState batch(run, effects);
+  if (const auto ended = start_the_log(run, batch.log)) {
+    return *ended;
   }
-  if (program.os.take_interrupt_request()) {
-    return STATUS_INTERRUPTED;
-  }
-  if (names == nullptr && !open_the_list(program)) {
-    return *program.ending;
-  }
-  if (names == nullptr && program.os.list_is_standard_output()) {
-    batch.log.line("The list is the file this run writes to: nothing was changed");
-    return STATUS_RUN_ERROR;
+  if (names == nullptr) {
+    if (const auto ended = open_the_list(run, batch.log, "list")) {
+      return *ended;
+    }
   }
   batch.progress.start();
   std::optional<ListReader> list;
@@ -260,7 +255,7 @@ std::uint8_t run_batch(Run& program, const RunEffects& effects,
   if (names != nullptr) {
     arguments.emplace(*names);
   } else {
-    list.emplace(program.os, program.os.path_limit());
+    list.emplace(run.os, run.os.path_limit());
   }
   NameSource& reader = arguments ? static_cast<NameSource&>(*arguments) : *list;
   ListEntry entry;
@@ -268,14 +263,14 @@ std::uint8_t run_batch(Run& program, const RunEffects& effects,
     if (!take_name(batch, entry)) {
       break;
     }
-    if (program.os.take_interrupt_request()) {
+    if (run.os.take_interrupt_request()) {
       batch.interrupted = true;
       break;
     }
     batch.progress.update(batch.tally, reader.bytes_read());
   }
   if (entry.kind == ListEntry::Kind::interrupted) {
-    program.os.take_interrupt_request();
+    run.os.take_interrupt_request();
     batch.interrupted = true;  // while the list was awaited: nothing is in hand
   } else if (batch.interrupted) {
     count_untouched(batch, reader);
@@ -285,10 +280,10 @@ std::uint8_t run_batch(Run& program, const RunEffects& effects,
     batch.log.line("Out of memory: the batch stops here");
   }
   const std::uint8_t status =
-      finish_the_log(batch.os, batch.log, batch.tally, effects.no_change, batch.interrupted);
+      finish_the_log(batch.directory, batch.log, batch.tally, effects.no_change, batch.interrupted);
   if (entry.kind == ListEntry::Kind::read_error) {
-    RUN_ERROR(program, ERROR_OTHER);
-    return *program.ending;
+    RUN_ERROR(run, ERROR_OTHER);
+    return *run.ending;
   }
   return batch.out_of_memory ? STATUS_RUN_ERROR : status;
 }

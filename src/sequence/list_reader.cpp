@@ -87,7 +87,8 @@ bool ListReader::takes_undecodable() {
   return false;
 }
 
-// Whole units of the raw bytes to UTF-8; an odd byte waits for the next read.
+// Complete units of the raw bytes to UTF-8; an odd byte waits for the next
+// read.
 void ListReader::decode_utf16() {
   const bool little = encoding_ == Encoding::utf16le;
   while (raw_end_ - raw_begin_ >= 2) {

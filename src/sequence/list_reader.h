@@ -42,7 +42,7 @@ class NameSource {
   ~NameSource() = default;
 };
 
-// The names given as arguments, each whole.
+// The names given as arguments, each as it stands.
 class ArgumentNames final : public NameSource {
  public:
   explicit ArgumentNames(const std::vector<std::string>& names) : names_(names) {}

@@ -8,7 +8,7 @@
 
 namespace queltrix {
 
-// The whole program over the run's host: start-up, then one run, a batch or an
+// The program over the run's host: start-up, then one run, a batch or an
 // undo as the option settings say. Returns the exit status; the process is
 // ended by the program's entry.
 std::uint8_t run_program(Run& run);

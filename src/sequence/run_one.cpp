@@ -1,6 +1,5 @@
 #include "sequence/run_one.h"
 
-#include "identify/header_capture.h"
 #include "identify/verdict.h"
 #include "run/console.h"
 
@@ -8,7 +7,7 @@ namespace queltrix {
 namespace {
 
 // Why the file was or was not recognised, and whether a format that declares
-// its size is whole.
+// its size is complete.
 bool explain(Run& run, const Verdict& verdict, bool extended) {
   if (!run.console.note_line(
           run, why_line(verdict, evidence_of(run.area, run.beyond), run.header_read, extended))) {
@@ -24,7 +23,8 @@ bool explain(Run& run, const Verdict& verdict, bool extended) {
 }
 
 RunOutcome identify_and_dispatch(Run& run, const RunEffects& effects) {
-  const Verdict verdict = identify_header(run.area, effects.extended, run.whole.on, run.beyond);
+  const Verdict verdict =
+      identify_header(run.area, effects.extended, run.naming->takes_long_extensions, run.beyond);
   run.whole.extension = verdict.extension;
   run.whole.aliases = aliases_of(verdict.extension);
   if (effects.why && !explain(run, verdict, effects.extended)) {
@@ -44,13 +44,20 @@ RunOutcome identify_and_dispatch(Run& run, const RunEffects& effects) {
 
 }  // namespace
 
+void prepare_member_run(Run& member, const Naming& naming, std::string_view name) {
+  member.naming = &naming;
+  prepare_data_area(member.area);
+  keep_argument(name, member.COMMAND_TEXT);
+  member.whole.name = name;
+}
+
 RunOutcome run_one(Run& run, const RunEffects& effects) {
   if (!run.console.own_line(run, as_text(run.area.BANNER))) {
     return {*run.ending};
   }
   TAKE_ARGUMENT(run.COMMAND_TEXT, run.area.FILE_NAME);
   run.beyond.wanted = effects.extended;
-  if (!CAPTURE_HEADER(run)) {
+  if (!run.naming->capture_header(run)) {
     return {*run.ending};
   }
   return identify_and_dispatch(run, effects);

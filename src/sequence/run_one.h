@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "rename/rename_file.h"
 #include "run/run.h"
@@ -18,7 +19,13 @@ struct RunOutcome {
 
 // The banner (where the run has the console), the argument taken from
 // COMMAND_TEXT, the header capture, identification and the rename or dry
-// run. The data area is prepared and COMMAND_TEXT filled.
+// run. The run has its naming, the data area is prepared and COMMAND_TEXT
+// filled.
 RunOutcome run_one(Run& run, const RunEffects& effects);
+
+// A run of a batch, or of the undo's look at a file: handed the naming, its
+// data area prepared, and the listed name its argument, in the command text
+// and as a whole name.
+void prepare_member_run(Run& member, const Naming& naming, std::string_view name);
 
 }  // namespace queltrix

@@ -51,8 +51,8 @@ void warn_of_settings_without_effect(Run& run) {
   tell_at_terminal(run, text);
 }
 
-void hint_at_whole_names(Run& run, const RunEffects& effects) {
-  if (run.error_number != ERROR_BAD_NAME || effects.whole_names ||
+void hint_at_whole_names(Run& run) {
+  if (run.error_number != ERROR_BAD_NAME || run.naming->form == NameForm::whole ||
       used_text(run.area.FILE_NAME).empty()) {
     return;
   }

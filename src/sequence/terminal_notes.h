@@ -20,6 +20,6 @@ void warn_of_settings_without_effect(Run& run);
 
 // After a run on its own whose name was refused as no 8.3 name (004): the
 // whole-names setting takes such names.
-void hint_at_whole_names(Run& run, const RunEffects& effects);
+void hint_at_whole_names(Run& run);
 
 }  // namespace queltrix

@@ -1,30 +1,27 @@
 #include "sequence/undo.h"
 
-#include <algorithm>
 #include <new>
 #include <vector>
 
-#include "identify/name_rules.h"
-#include "identify/verdict.h"
-#include "rename/target_name.h"
 #include "run/console.h"
 #include "run/errors.h"
 #include "run/report_words.h"
-#include "sequence/batch_lines.h"
+#include "sequence/batch_log.h"
 #include "sequence/dry_run_names.h"
 #include "sequence/list_reader.h"
+#include "sequence/listed_names.h"
 #include "sequence/run_one.h"
-#include "shared/letters.h"
+#include "shared/control_characters.h"
 
 namespace queltrix {
 namespace {
 
 struct UndoState {
-  UndoState(OsServices& host, bool dry_run, bool whole_names)
-      : os(host), dry(dry_run), whole(whole_names), log(host), directory(host) {}
+  UndoState(OsServices& host, const Naming& run_naming, bool dry_run)
+      : os(host), naming(run_naming), dry(dry_run), log(host), directory(host, run_naming.form) {}
   OsServices& os;
+  const Naming& naming;
   bool dry;
-  bool whole;
   BatchLog log;
   Tally tally;
   DirectoryInHand directory;
@@ -39,53 +36,15 @@ struct Undone {
   std::uint8_t error_number = 0;
 };
 
-// A name the batch would have taken: whole (no blank, within what the open
-// takes), and by the name rules a file's name, not a device's. A whole name
-// reaches the host in every part, its directory too, as the batch checks it.
-bool batch_would_take(OsServices& os, std::string_view name, bool whole) {
-  const std::string_view own_name = split_listed_name(name, os.name_separators()).own_name;
-  if (whole) {
-    return whole_name_reaches_the_host(name, os) &&
-           resolve_whole_name(own_name, os).kind == Resolution::Kind::open_name;
-  }
-  return reaches_the_run_whole(own_name) &&
-         RESOLVE_NAME(own_name, os).kind == Resolution::Kind::open_name;
+std::string key_of(const UndoState& undo, std::string_view name) {
+  return undo.os.name_key(name, undo.naming.form);
 }
 
-// NEW is the name the batch would have given OLD: OLD's base as the target
-// name builder cuts it and an extension a verdict can give.
-// Under whole names: NEW is OLD with its extension replaced (or one
-// appended) by a format's, in the case the builder gives it.
-bool whole_batch_would_give(OsServices& os, std::string_view old_name, std::string_view new_name) {
-  const auto period = new_name.rfind('.');
-  if (period == std::string_view::npos || period == 0 || period + 1 == new_name.size()) {
-    return false;
-  }
-  std::string format(new_name.substr(period + 1));
-  std::transform(format.begin(), format.end(), format.begin(), upper_case);
-  if (!verdict_extension(format)) {
-    return false;
-  }
-  HeldLines notes;
-  Run run(os, notes);
-  run.whole.on = true;
-  run.whole.name = old_name;
-  run.whole.extension = format;
-  run.whole.aliases = aliases_of(format);
-  return build_whole_target(run) == WholeTarget::built && run.whole.new_name == new_name;
-}
-
-bool batch_would_give(std::string_view old_name, std::string_view new_name) {
-  const auto period = new_name.rfind('.');
-  if (period == std::string_view::npos || !verdict_extension(new_name.substr(period + 1))) {
-    return false;
-  }
-  DataArea area;
-  prepare_data_area(area);
-  move_chars(area.FILE_NAME, old_name);
-  move_chars(area.NEW_EXT, new_name.substr(period + 1));
-  return old_name.size() <= area.FILE_NAME.size() && build_target_name(area) &&
-         used_text(area.RENAME_BLOCK.NEW_NAME) == new_name;
+// A name the batch would have taken: one that reaches its run as it stands,
+// and by the name rules a file's name, not a device's.
+bool batch_would_take(const UndoState& undo, std::string_view name, std::string_view own_name) {
+  return undo.naming.reaches_a_run(undo.os, name, own_name) &&
+         undo.naming.names_a_file(undo.os, own_name);
 }
 
 // Whether the file's content gives it the name, as a batch with or without
@@ -93,17 +52,14 @@ bool batch_would_give(std::string_view old_name, std::string_view new_name) {
 bool content_gives(UndoState& undo, std::string_view file_at, std::string_view name) {
   for (const bool extended : {false, true}) {
     HeldLines notes;
-    Run run(undo.os, notes);
-    prepare_data_area(run.area);
-    keep_argument(file_at, run.COMMAND_TEXT);
-    run.whole.on = undo.whole;
-    run.whole.name = file_at;
+    Run member(undo.os, notes);
+    prepare_member_run(member, undo.naming, file_at);
     RunEffects effects;
     effects.no_change = true;
     effects.extended = extended;
-    const RunOutcome outcome = run_one(run, effects);
+    const RunOutcome outcome = run_one(member, effects);
     if ((outcome.status == STATUS_RENAMED || outcome.status == STATUS_RENAME_REFUSED) &&
-        new_name(run) == name) {
+        undo.naming.new_name(member) == name) {
       return true;
     }
   }
@@ -129,7 +85,7 @@ DryRunView dry_run_view(UndoState& undo, std::string_view new_name) {
     return view;
   }
   view.directory = undo.dry_names.directory_number(*identity);
-  const auto looked = undo.dry_names.look(*view.directory, undo.os.name_key(new_name));
+  const auto looked = undo.dry_names.look(*view.directory, key_of(undo, new_name));
   view.new_freed = looked.state == DryRunNames::State::freed;
   if (looked.state == DryRunNames::State::holds) {
     view.file_at.assign(looked.held);
@@ -139,22 +95,22 @@ DryRunView dry_run_view(UndoState& undo, std::string_view new_name) {
 
 bool old_name_taken(UndoState& undo, const DryRunView& view, std::string_view old_name) {
   if (view.directory) {
-    if (const auto decided = undo.dry_names.taken(*view.directory, undo.os.name_key(old_name))) {
+    if (const auto decided = undo.dry_names.taken(*view.directory, key_of(undo, old_name))) {
       return *decided;
     }
   }
-  return undo.os.name_taken(old_name);
+  return undo.os.name_taken(old_name, undo.naming.form);
 }
 
 // NEW back to OLD in their directory: only where a batch or its undo could
 // have made the rename, while NEW still names a regular file and OLD is free, never
 // replacing.
 Undone undo_rename(UndoState& undo, const LoggedRename& entry) {
-  const std::string_view separators = undo.os.name_separators();
+  const std::string_view separators = undo.naming.separators(undo.os);
   const ListedName next = split_listed_name(entry.new_name, separators);
   const ListedName back = split_listed_name(entry.old_name, separators);
   const auto gives = [&](std::string_view from, std::string_view to) {
-    return undo.whole ? whole_batch_would_give(undo.os, from, to) : batch_would_give(from, to);
+    return undo.naming.batch_gives(undo.os, from, to);
   };
   // A batch's line gave OLD its format's extension; an undo's line gave such
   // a name its old one back, and undoing it gives the extension again, which
@@ -165,8 +121,8 @@ Undone undo_rename(UndoState& undo, const LoggedRename& entry) {
       entry.batch_line ? *entry.batch_line : gives(back.own_name, next.own_name);
   const bool undoes_an_undo =
       !batch_line && (entry.batch_line.has_value() || gives(next.own_name, back.own_name));
-  if (!batch_would_take(undo.os, entry.new_name, undo.whole) ||
-      !batch_would_take(undo.os, entry.old_name, undo.whole) || (!batch_line && !undoes_an_undo)) {
+  if (!batch_would_take(undo, entry.new_name, next.own_name) ||
+      !batch_would_take(undo, entry.old_name, back.own_name) || (!batch_line && !undoes_an_undo)) {
     return {Undone::Kind::run_error, ERROR_BAD_NAME};
   }
   if (const std::uint16_t error = undo.directory.enter(next.directory); error != OS_OK) {
@@ -176,24 +132,25 @@ Undone undo_rename(UndoState& undo, const LoggedRename& entry) {
   if (view.new_freed) {
     return {Undone::Kind::run_error, ERROR_FILE_NOT_FOUND};
   }
-  if (!undo.os.identity_of(view.file_at)) {
+  const NameForm form = undo.naming.form;
+  if (!undo.os.identity_of(view.file_at, form)) {
     // Nothing but a regular file is renamed back: a directory, a FIFO or a
     // device put under the name is not what the batch renamed.
     return {Undone::Kind::run_error,
-            undo.os.name_taken(view.file_at) ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND};
+            undo.os.name_taken(view.file_at, form) ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND};
   }
   if (!batch_line && !content_gives(undo, view.file_at, back.own_name)) {
     return {Undone::Kind::run_error, ERROR_BAD_NAME};
   }
   const bool taken = old_name_taken(undo, view, back.own_name);
-  if (!taken && (undo.dry || undo.os.rename(next.own_name, back.own_name, std::nullopt))) {
-    if (view.directory && !undo.dry_names.rename(*view.directory, undo.os.name_key(next.own_name),
-                                                 undo.os.name_key(back.own_name))) {
+  if (!taken && (undo.dry || undo.os.rename(next.own_name, back.own_name, form, std::nullopt))) {
+    if (view.directory && !undo.dry_names.rename(*view.directory, key_of(undo, next.own_name),
+                                                 key_of(undo, back.own_name))) {
       undo.out_of_memory = true;
     }
     return {Undone::Kind::renamed};
   }
-  const bool exists = taken || undo.os.name_taken(back.own_name);
+  const bool exists = taken || undo.os.name_taken(back.own_name, form);
   return {exists ? Undone::Kind::old_name_exists : Undone::Kind::refused};
 }
 
@@ -213,8 +170,8 @@ void count(Tally& tally, const Undone& undone) {
 }
 
 std::string undo_line(const UndoState& undo, const LoggedRename& entry, const Undone& undone) {
-  const std::string shown_new = shown_name(entry.new_name, undo.whole);
-  const std::string shown_old = shown_name(entry.old_name, undo.whole);
+  const std::string shown_new = shown_name(entry.new_name);
+  const std::string shown_old = shown_name(entry.old_name);
   const auto said = [&](std::string_view done, std::string_view dry) {
     return shown_new + std::string(undo.dry ? dry : done);
   };
@@ -240,18 +197,11 @@ std::size_t longest_line(OsServices& os) {
 
 enum class LogRead { read, read_error, out_of_memory, interrupted };
 
-// The whole log, read before anything is undone. A last line without its
+// All of the log, read before anything is undone. A last line without its
 // line end may have been cut by a killed run and is not taken.
-LogRead read_the_log(Run& program, std::vector<LoggedRename>& entries, bool& held_anything) {
-  ListReader reader(program.os, longest_line(program.os));
-  // Whole names may hold the words themselves: the split is where NEW is
-  // OLD with a format's extension, one way or the other.
-  SplitTest test{program.os.name_separators(), {}};
-  if (program.whole.on) {
-    test.renames = [&](std::string_view from, std::string_view to) {
-      return whole_batch_would_give(program.os, from, to);
-    };
-  }
+LogRead read_the_log(Run& run, std::vector<LoggedRename>& entries, bool& held_anything) {
+  ListReader reader(run.os, longest_line(run.os));
+  const SplitTest test = run.naming->log_split(run.os);
   ListEntry line;
   try {
     while ((line = reader.next()).kind == ListEntry::Kind::name) {
@@ -274,6 +224,25 @@ LogRead read_the_log(Run& program, std::vector<LoggedRename>& entries, bool& hel
     default:
       return LogRead::read;
   }
+}
+
+// Undoes the entries, last first, each with its line. Returns whether an
+// interrupt stopped it.
+bool undo_the_entries(UndoState& undo, const std::vector<LoggedRename>& entries) {
+  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+    ++undo.tally.names;
+    const Undone undone = undo_rename(undo, *entry);
+    count(undo.tally, undone);
+    if (!undo.log.line(undo_line(undo, *entry, undone)) || undo.out_of_memory) {
+      break;
+    }
+    if (undo.os.take_interrupt_request()) {
+      undo.tally.untouched = static_cast<std::uint64_t>(entries.rend() - entry) - 1;
+      undo.tally.names += undo.tally.untouched;
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -306,67 +275,44 @@ std::optional<LoggedRename> logged_rename(std::string_view line, const SplitTest
   return std::nullopt;
 }
 
-std::uint8_t run_undo(Run& program, const RunEffects& effects) {
-  UndoState undo(program.os, effects.no_change, program.whole.on);
-  // No rename is made that no log would record: the banner is the first line.
-  if (!undo.log.banner(as_text(program.area.BANNER))) {
-    return STATUS_RUN_ERROR;
-  }
-  if (program.os.take_interrupt_request()) {
-    return STATUS_INTERRUPTED;
+std::uint8_t run_undo(Run& run, const RunEffects& effects) {
+  UndoState undo(run.os, *run.naming, effects.no_change);
+  if (const auto ended = start_the_log(run, undo.log)) {
+    return *ended;
   }
   if (effects.list) {
     undo.log.line("The settings L and U do not go together: nothing was changed");
     return STATUS_RUN_ERROR;
   }
-  if (!open_the_list(program)) {
-    return *program.ending;
-  }
-  if (program.os.list_is_standard_output()) {
-    undo.log.line("The log is the file this run writes to: nothing was changed");
-    return STATUS_RUN_ERROR;
+  if (const auto ended = open_the_list(run, undo.log, "log")) {
+    return *ended;
   }
   std::vector<LoggedRename> entries;
   bool held_anything = false;
-  switch (read_the_log(program, entries, held_anything)) {
+  switch (read_the_log(run, entries, held_anything)) {
     case LogRead::read_error:
-      RUN_ERROR(program, ERROR_OTHER);  // nothing undone from a log that was not read whole
-      return *program.ending;
+      RUN_ERROR(run, ERROR_OTHER);  // nothing undone from a log that was not read to its end
+      return *run.ending;
     case LogRead::out_of_memory:
       undo.log.line("Out of memory reading the log: nothing was changed");
       return STATUS_RUN_ERROR;
     case LogRead::interrupted:
-      program.os.take_interrupt_request();
-      return finish_the_log(program.os, undo.log, undo.tally, effects.no_change, true);
+      run.os.take_interrupt_request();
+      return finish_the_log(undo.directory, undo.log, undo.tally, effects.no_change, true);
     case LogRead::read:
       break;
   }
   if (entries.empty() && held_anything) {
     undo.log.line("No line of the log records a rename: nothing was changed");
-    finish_the_log(program.os, undo.log, undo.tally, effects.no_change, false);
+    finish_the_log(undo.directory, undo.log, undo.tally, effects.no_change, false);
     return STATUS_RUN_ERROR;
   }
-  // Last entry first.
-  bool interrupted = false;
-  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-    ++undo.tally.names;
-    const Undone undone = undo_rename(undo, *entry);
-    count(undo.tally, undone);
-    if (!undo.log.line(undo_line(undo, *entry, undone)) || undo.out_of_memory) {
-      break;
-    }
-    if (program.os.take_interrupt_request()) {
-      interrupted = true;
-      undo.tally.untouched = static_cast<std::uint64_t>(entries.rend() - entry) - 1;
-      undo.tally.names += undo.tally.untouched;
-      break;
-    }
-  }
+  const bool interrupted = undo_the_entries(undo, entries);
   if (undo.out_of_memory) {
     undo.log.line("Out of memory: the undo stops here");
   }
   const std::uint8_t status =
-      finish_the_log(program.os, undo.log, undo.tally, effects.no_change, interrupted);
+      finish_the_log(undo.directory, undo.log, undo.tally, effects.no_change, interrupted);
   return undo.out_of_memory ? STATUS_RUN_ERROR : status;
 }
 

@@ -40,7 +40,7 @@ bool asks_for_usage(const Run& run) {
 // name with "?" outright (024), where POSIX finds no such file (013).
 bool names_no_file(Run& run) {
   const std::string_view name = used_text(run.area.FILE_NAME);
-  return name.empty() || !run.os.identity_of(name).has_value();
+  return name.empty() || !run.os.identity_of(name, NameForm::eight_three).has_value();
 }
 
 }  // namespace

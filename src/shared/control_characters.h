@@ -15,8 +15,8 @@ constexpr bool has_control_character(std::string_view name) {
   return std::any_of(name.begin(), name.end(), is_control_character);
 }
 
-// A whole name is text in UTF-8, where the C1 controls U+0080-U+009F are the
-// two bytes C2 80 to C2 9F.
+// A whole name, and a listed name's directories, are text in UTF-8, where
+// the C1 controls U+0080-U+009F are the two bytes C2 80 to C2 9F.
 constexpr bool is_c1_control_at(std::string_view name, std::size_t at) {
   return at + 1 < name.size() && static_cast<unsigned char>(name[at]) == 0xC2 &&
          static_cast<unsigned char>(name[at + 1]) >= 0x80 &&

@@ -22,6 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The cases name files as the 8.3 rules write them.
+constexpr NameForm EIGHT_THREE = NameForm::eight_three;
+
 // A host side with a place to put files, named as the program names them.
 class Side {
  public:
@@ -145,7 +148,7 @@ TEST_P(HostContract, OpenSeekReadClose) {
   const ReadAnswer got = os().read(opened.handle, buffer, sizeof buffer);
   EXPECT_TRUE(got.ok);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), got.count), CONTENT);
-  EXPECT_EQ(os().identity_of("FOO.BAR"), opened.identity);
+  EXPECT_EQ(os().identity_of("FOO.BAR", EIGHT_THREE), opened.identity);
   EXPECT_TRUE(os().close(opened.handle));
 }
 
@@ -198,33 +201,33 @@ TEST_P(HostContract, FilesInADirectoryAreReachedByEitherSlash) {
 TEST_P(HostContract, IdentityTellsFilesApartAndFollowsARename) {
   side->make_file("ONE.DAT", "one");
   side->make_file("TWO.DAT", "two");
-  const auto one = os().identity_of("ONE.DAT");
+  const auto one = os().identity_of("ONE.DAT", EIGHT_THREE);
   ASSERT_TRUE(one);
-  EXPECT_NE(os().identity_of("TWO.DAT"), one);
-  EXPECT_FALSE(os().identity_of("MISSING.DAT"));
-  ASSERT_TRUE(os().rename("ONE.DAT", "ONE.GIF", std::nullopt));
-  EXPECT_EQ(os().identity_of("ONE.GIF"), one);
-  EXPECT_FALSE(os().identity_of("ONE.DAT"));
+  EXPECT_NE(os().identity_of("TWO.DAT", EIGHT_THREE), one);
+  EXPECT_FALSE(os().identity_of("MISSING.DAT", EIGHT_THREE));
+  ASSERT_TRUE(os().rename("ONE.DAT", "ONE.GIF", EIGHT_THREE, std::nullopt));
+  EXPECT_EQ(os().identity_of("ONE.GIF", EIGHT_THREE), one);
+  EXPECT_FALSE(os().identity_of("ONE.DAT", EIGHT_THREE));
 }
 
 TEST_P(HostContract, NameTaken) {
   side->make_file("FOO.BAR", "x");
   side->make_directory("SUB");
-  EXPECT_TRUE(os().name_taken("FOO.BAR"));
-  EXPECT_TRUE(os().name_taken("SUB"));
-  EXPECT_FALSE(os().name_taken("FOO.GIF"));
-  EXPECT_FALSE(os().name_taken("SUB\\FOO.GIF"));
+  EXPECT_TRUE(os().name_taken("FOO.BAR", EIGHT_THREE));
+  EXPECT_TRUE(os().name_taken("SUB", EIGHT_THREE));
+  EXPECT_FALSE(os().name_taken("FOO.GIF", EIGHT_THREE));
+  EXPECT_FALSE(os().name_taken("SUB\\FOO.GIF", EIGHT_THREE));
 }
 
 TEST_P(HostContract, RenameNeverReplaces) {
   side->make_file("FOO.BAR", CONTENT);
   side->make_file("FOO.GIF", "older");
   side->make_directory("DIR.GIF");
-  EXPECT_FALSE(os().rename("FOO.BAR", "FOO.GIF", std::nullopt));
-  EXPECT_FALSE(os().rename("FOO.BAR", "DIR.GIF", std::nullopt));
-  EXPECT_FALSE(os().rename("FOO.BAR", "FOO.BAR", std::nullopt));
-  EXPECT_FALSE(os().rename("MISSING.DAT", "MISSING.GIF", std::nullopt));
-  EXPECT_FALSE(os().rename("", "X.GIF", std::nullopt));
+  EXPECT_FALSE(os().rename("FOO.BAR", "FOO.GIF", EIGHT_THREE, std::nullopt));
+  EXPECT_FALSE(os().rename("FOO.BAR", "DIR.GIF", EIGHT_THREE, std::nullopt));
+  EXPECT_FALSE(os().rename("FOO.BAR", "FOO.BAR", EIGHT_THREE, std::nullopt));
+  EXPECT_FALSE(os().rename("MISSING.DAT", "MISSING.GIF", EIGHT_THREE, std::nullopt));
+  EXPECT_FALSE(os().rename("", "X.GIF", EIGHT_THREE, std::nullopt));
   EXPECT_EQ(side->content("FOO.BAR"), CONTENT);
   EXPECT_EQ(side->content("FOO.GIF"), "older");
 }
@@ -234,23 +237,24 @@ TEST_P(HostContract, RenameTakesOnlyTheFileThatWasRead) {
     GTEST_SKIP() << "renamed by name: the rename stage's look is the check";
   }
   side->make_file("PIC.DAT", "read");
-  const auto read = os().identity_of("PIC.DAT");
+  const auto read = os().identity_of("PIC.DAT", EIGHT_THREE);
   ASSERT_TRUE(read);
   side->replace_file("PIC.DAT", "swapped in");
-  EXPECT_FALSE(os().rename("PIC.DAT", "PIC.GIF", read));
+  EXPECT_FALSE(os().rename("PIC.DAT", "PIC.GIF", EIGHT_THREE, read));
   EXPECT_EQ(side->content("PIC.DAT"), "swapped in");
   EXPECT_FALSE(side->content("PIC.GIF"));
-  EXPECT_TRUE(os().rename("PIC.DAT", "PIC.GIF", os().identity_of("PIC.DAT")));
+  EXPECT_TRUE(
+      os().rename("PIC.DAT", "PIC.GIF", EIGHT_THREE, os().identity_of("PIC.DAT", EIGHT_THREE)));
   EXPECT_EQ(side->content("PIC.GIF"), "swapped in");
 }
 
 TEST_P(HostContract, RenameMovesTheFileWithinItsVolume) {
   side->make_directory("SUB");
   side->make_file("SUB/FILE.DAT", CONTENT);
-  EXPECT_TRUE(os().rename("SUB\\FILE.DAT", "SUB\\FILE.GIF", std::nullopt));
+  EXPECT_TRUE(os().rename("SUB\\FILE.DAT", "SUB\\FILE.GIF", EIGHT_THREE, std::nullopt));
   EXPECT_EQ(side->content("SUB/FILE.GIF"), CONTENT);
   EXPECT_FALSE(side->content("SUB/FILE.DAT"));
-  EXPECT_TRUE(os().rename("SUB/FILE.GIF", "OUT.GIF", std::nullopt));
+  EXPECT_TRUE(os().rename("SUB/FILE.GIF", "OUT.GIF", EIGHT_THREE, std::nullopt));
   EXPECT_EQ(side->content("OUT.GIF"), CONTENT);
 }
 

@@ -45,8 +45,9 @@ std::string normal_path(std::string_view path) {
 
 }  // namespace
 
-std::optional<std::string> FakeOs::path_of(std::string_view written, bool as_it_stands) const {
-  auto path = fake_host_path(written, as_it_stands || whole_names);
+std::optional<std::string> FakeOs::path_of(std::string_view written, bool as_it_stands,
+                                           NameForm form) const {
+  auto path = fake_host_path(written, as_it_stands || form == NameForm::whole);
   if (!path || path->empty()) {
     return path;
   }
@@ -181,7 +182,7 @@ std::size_t FakeOs::write_stdout(const char* bytes, std::size_t count) {
   return count;
 }
 
-std::uint16_t FakeOs::open_list(std::string_view path) {
+std::uint16_t FakeOs::open_list(std::string_view path, NameForm) {
   log(Call::open_list, std::string(path));
   const auto found = files.find(std::string(path));
   if (found == files.end()) {
@@ -241,17 +242,17 @@ bool FakeOs::takes_whole_name(std::string_view name) {
   return !windows_names || windows_takes_whole_name(name);
 }
 
-std::string FakeOs::name_key(std::string_view own_name) {
+std::string FakeOs::name_key(std::string_view own_name, NameForm) {
   return names_have_case ? std::string(own_name) : folded(own_name);
 }
 
-std::uint16_t FakeOs::enter_directory(std::string_view path) {
+std::uint16_t FakeOs::enter_directory(std::string_view path, NameForm form) {
   log(Call::enter_directory, std::string(path));
   directory_.clear();
   if (path.empty()) {
     return OS_OK;
   }
-  const auto host = fake_host_path(path, whole_names);
+  const auto host = fake_host_path(path, form == NameForm::whole);
   if (!host) {
     return OS_PATH_NOT_FOUND;
   }
@@ -313,7 +314,7 @@ OpenAnswer FakeOs::open_file(const OpenName& name) {
       return open_refused(error);
     }
   }
-  const auto path = path_of(name.typed_form, name.as_it_stands);
+  const auto path = path_of(name.typed_form, name.as_it_stands, name.form);
   if (!path) {
     return open_refused(OS_PATH_NOT_FOUND);
   }
@@ -407,26 +408,26 @@ bool FakeOs::close(Handle handle) {
   return !close_fails;
 }
 
-std::optional<FileIdentity> FakeOs::identity_of(std::string_view written) {
+std::optional<FileIdentity> FakeOs::identity_of(std::string_view written, NameForm form) {
   log(Call::identity_of, std::string(written));
-  const auto path = path_of(written, false);
+  const auto path = path_of(written, false, form);
   if (!path || !files.contains(*path)) {
     return std::nullopt;
   }
   return identity(*path);
 }
 
-bool FakeOs::name_taken(std::string_view written) {
+bool FakeOs::name_taken(std::string_view written, NameForm form) {
   log(Call::name_taken, std::string(written));
-  const auto path = path_of(written, false);
+  const auto path = path_of(written, false, form);
   return path && (files.contains(*path) || is_directory(*path));
 }
 
-bool FakeOs::rename(std::string_view current, std::string_view next,
+bool FakeOs::rename(std::string_view current, std::string_view next, NameForm form,
                     const std::optional<FileIdentity>& file_read) {
   log(Call::rename, std::string(current) + " -> " + std::string(next));
-  const auto from = path_of(current, false);
-  const auto to = path_of(next, false);
+  const auto from = path_of(current, false, form);
+  const auto to = path_of(next, false, form);
   if (!from || !to || !files.contains(*from) || files.contains(*to) || is_directory(*to)) {
     return false;
   }

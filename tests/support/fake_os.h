@@ -56,7 +56,6 @@ class FakeOs final : public OsServices {
   // What the double answers.
   std::string command;
   std::vector<std::string> argument_words;  // the arguments; else the command split at blanks
-  bool whole_names = false;                 // names taken whole, as a POSIX host takes them
   std::string stdin_bytes;
   std::uint8_t drive = 3;
   std::map<std::string, std::string> files;    // host path to content
@@ -108,21 +107,23 @@ class FakeOs final : public OsServices {
 
   std::string command_text() override;
   std::vector<std::string> arguments() override;
-  void take_names_whole() override { whole_names = true; }
-  std::string_view name_separators() override { return whole_names ? "/" : "\\/"; }
+  // Whole names are taken as a POSIX host takes them.
+  std::string_view name_separators(NameForm form) override {
+    return form == NameForm::whole ? "/" : "\\/";
+  }
   std::size_t component_limit() override { return 255; }
   std::size_t write_stdout(const char* bytes, std::size_t count) override;
   int read_stdin_byte() override;
-  std::uint16_t open_list(std::string_view path) override;
+  std::uint16_t open_list(std::string_view path, NameForm form) override;
   ReadAnswer read_list(char* into, std::size_t room) override;
   std::optional<std::uint64_t> list_size() override;
   bool list_is_standard_output() override;
   bool list_is_terminal() override;
   std::string_view end_of_input_keys() override;
-  std::uint16_t enter_directory(std::string_view path) override;
+  std::uint16_t enter_directory(std::string_view path, NameForm form) override;
   std::size_t path_limit() override;
   std::optional<FileIdentity> directory_identity() override;
-  std::string name_key(std::string_view own_name) override;
+  std::string name_key(std::string_view own_name, NameForm form) override;
   bool takes_whole_name(std::string_view name) override;
   bool stderr_is_terminal() override;
   std::size_t stderr_width() override;
@@ -139,9 +140,9 @@ class FakeOs final : public OsServices {
   ReadAnswer read_at(Handle handle, std::uint64_t offset, unsigned char* into,
                      std::size_t room) override;
   bool close(Handle handle) override;
-  std::optional<FileIdentity> identity_of(std::string_view written) override;
-  bool name_taken(std::string_view written) override;
-  bool rename(std::string_view current, std::string_view next,
+  std::optional<FileIdentity> identity_of(std::string_view written, NameForm form) override;
+  bool name_taken(std::string_view written, NameForm form) override;
+  bool rename(std::string_view current, std::string_view next, NameForm form,
               const std::optional<FileIdentity>& file_read) override;
   bool rename_checks_the_file_read() override { return rename_checks; }
   void install_interrupt_handler() override;
@@ -154,7 +155,8 @@ class FakeOs final : public OsServices {
 
   FileIdentity identity(const std::string& path);
   // A written name as a path of the double, from the directory entered.
-  std::optional<std::string> path_of(std::string_view written, bool as_it_stands) const;
+  std::optional<std::string> path_of(std::string_view written, bool as_it_stands,
+                                     NameForm form) const;
   bool is_directory(const std::string& path) const;
   // A path as the double holds it: where names have no case, the spelling of
   // the file or directory it names, else as it stands.
