@@ -7,6 +7,7 @@
 #include "identify/name_rules.h"
 #include "identify/signature_table.h"
 #include "sequence/program.h"
+#include "shared/letters.h"
 #include "support/fake_os.h"
 
 namespace queltrix {

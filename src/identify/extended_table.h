@@ -24,9 +24,7 @@ struct Format {
       : extension(own), aliases(others) {}
   // An extension longer than 8.3 takes: the row is tried only where the
   // naming takes long extensions.
-  constexpr bool long_extension() const {
-    return extension.size() > std::tuple_size_v<decltype(DataArea::NEW_EXT)>;
-  }
+  constexpr bool long_extension() const { return extension.size() > NEW_EXT_WIDTH; }
 };
 
 // What a row reads: the record or the first block, whichever was read, or

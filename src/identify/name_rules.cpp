@@ -4,6 +4,7 @@
 
 #include "run/fields.h"
 #include "shared/control_characters.h"
+#include "shared/letters.h"
 
 namespace queltrix {
 

@@ -70,7 +70,7 @@ std::string_view refusal_words(RenameRefusal refusal) {
     case RenameRefusal::not_the_file_read:
       return "it does not name the file that was read";
     case RenameRefusal::has_its_extension:
-      return "it already has its extension";
+      return words::HAS_ITS_EXTENSION;
     case RenameRefusal::too_long:
       return "its new name is longer than the host takes";
     case RenameRefusal::none:

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "shared/letters.h"
+
 namespace queltrix {
 namespace {
 

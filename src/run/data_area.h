@@ -93,6 +93,10 @@ static_assert(offsetof(DataArea, TEST_FIELDS) < offsetof(DataArea, STR_PTR) &&
               offsetof(DataArea, CHANGED_TO) == offsetof(DataArea, BANNER) + 51 &&
               offsetof(DataArea, ONE_SPACE) == offsetof(DataArea, CHANGED_TO) + 12);
 
+// The widths of the fields other stages cut names and extensions to.
+inline constexpr std::size_t FILE_NAME_WIDTH = std::tuple_size_v<decltype(DataArea::FILE_NAME)>;
+inline constexpr std::size_t NEW_EXT_WIDTH = std::tuple_size_v<decltype(DataArea::NEW_EXT)>;
+
 inline constexpr std::string_view BANNER_TEXT =
     "QUELTRIX version 1.0 Made by the QUELTRIX team 2026";
 static_assert(BANNER_TEXT.size() == 51);

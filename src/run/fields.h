@@ -7,8 +7,6 @@
 #include <span>
 #include <string_view>
 
-#include "shared/letters.h"
-
 namespace queltrix {
 
 template <std::size_t N>

@@ -92,6 +92,8 @@ inline constexpr std::uint8_t STATUS_NO_MATCH = 1;
 inline constexpr std::uint8_t STATUS_RENAME_REFUSED = 2;
 inline constexpr std::uint8_t STATUS_RUN_ERROR = 32;
 inline constexpr std::uint8_t STATUS_INTERRUPTED = 150;
+// A batch or an undo whose every name ended without a run error.
+inline constexpr std::uint8_t STATUS_BATCH_DONE = 0;
 
 // Closes INFILE if open, releases the run's console (a run on its own gives
 // the interrupt key back) and records the run's exit status. The process is ended by the program's

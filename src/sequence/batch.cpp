@@ -76,12 +76,12 @@ std::string refusal_reason(BatchState& batch, const Run& member, RenameRefusal r
   }
   const std::string_view next = batch.naming.new_name(member);
   if (key_of(batch, next) == key_of(batch, own_name)) {
-    return "it already has its extension";
+    return std::string(words::HAS_ITS_EXTENSION);
   }
   if (refusal == RenameRefusal::name_taken || batch.os.name_taken(next, batch.naming.form)) {
     return std::string(shown_new) + std::string(words::EXISTS);
   }
-  return "the rename was refused";
+  return std::string(words::RENAME_REFUSED);
 }
 
 Decided outcome_of(BatchState& batch, const Run& member, const RunOutcome& run_outcome,

@@ -106,7 +106,7 @@ std::vector<std::string> summary_lines(const Tally& tally, bool dry_run, bool in
   std::vector<std::string> counts = {
       count_of("Names", tally.names),
       count_of(dry_run ? "would be renamed" : "renamed", tally.renamed),
-      count_of("not recognised", tally.not_recognised),
+      count_of(words::NOT_RECOGNISED.substr(1), tally.not_recognised),  // without its blank
       count_of("not changed", tally.not_changed),
       count_of("run errors", tally.run_errors),
   };
@@ -135,7 +135,7 @@ std::uint8_t finish_the_log(DirectoryInHand& directory, BatchLog& log, const Tal
   if (interrupted) {
     return STATUS_INTERRUPTED;
   }
-  return log.failed() || tally.run_errors > 0 ? STATUS_RUN_ERROR : STATUS_RENAMED;
+  return log.failed() || tally.run_errors > 0 ? STATUS_RUN_ERROR : STATUS_BATCH_DONE;
 }
 
 }  // namespace queltrix

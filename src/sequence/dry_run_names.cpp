@@ -154,9 +154,4 @@ bool DryRunNames::rename(std::uint32_t directory, std::string_view from, std::st
   return true;
 }
 
-std::size_t DryRunNames::bytes_held() const {
-  return blocks_.size() * BLOCK + slots_.capacity() * sizeof(std::uint32_t) +
-         directories_.capacity() * sizeof(FileIdentity);
-}
-
 }  // namespace queltrix

@@ -38,9 +38,6 @@ class DryRunNames {
   // longer than a record takes.
   bool rename(std::uint32_t directory, std::string_view from, std::string_view to);
 
-  // Bytes held, for the benchmark's figure.
-  std::size_t bytes_held() const;
-
  private:
   // A record: the directory's number, the record of the name it holds (its
   // place + 1; 0 for a freed name), the key's length, then the key.

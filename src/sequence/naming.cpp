@@ -16,9 +16,6 @@
 namespace queltrix {
 namespace {
 
-constexpr std::size_t FILE_NAME_WIDTH = std::tuple_size_v<decltype(DataArea::FILE_NAME)>;
-constexpr std::size_t NEW_EXT_WIDTH = std::tuple_size_v<decltype(DataArea::NEW_EXT)>;
-
 // The used part of the first characters of a name, as a field of that width
 // would hold it: up to its first space.
 std::string_view used_part(std::string_view name, std::size_t width) {

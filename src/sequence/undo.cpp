@@ -186,7 +186,7 @@ std::string undo_line(const UndoState& undo, const LoggedRename& entry, const Un
     case Undone::Kind::refused:
       break;
   }
-  return said(words::NOT_CHANGED, words::WOULD_NOT_CHANGE) + "the rename was refused";
+  return said(words::NOT_CHANGED, words::WOULD_NOT_CHANGE) + std::string(words::RENAME_REFUSED);
 }
 
 // Every line a batch writes fits: two names of the host's longest path, a

@@ -6,6 +6,7 @@
 #include "host/posix_names.h"
 #include "host/windows_names.h"
 #include "sequence/program.h"
+#include "shared/letters.h"
 
 namespace queltrix::testing {
 
