@@ -278,6 +278,9 @@ std::uint8_t run_batch(Run& program, const RunEffects& effects,
     count_untouched(batch, reader);
   }
   batch.progress.clear();
+  if (list && list->form_unclear()) {
+    batch.log.line("The list could be UTF-16 or names ended by NUL: nothing was changed");
+  }
   if (batch.out_of_memory) {
     batch.log.line("Out of memory: the batch stops here");
   }

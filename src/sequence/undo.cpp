@@ -235,7 +235,7 @@ std::size_t longest_line(OsServices& os) {
   return 2 * (os.path_limit() + 16) + words::CHANGED_TO.size();
 }
 
-enum class LogRead { read, read_error, out_of_memory, interrupted };
+enum class LogRead { read, read_error, form_unclear, out_of_memory, interrupted };
 
 // The whole log, read before anything is undone. A last line without its
 // line end may have been cut by a killed run and is not taken.
@@ -264,7 +264,7 @@ LogRead read_the_log(Run& program, std::vector<LoggedRename>& entries, bool& hel
   held_anything = reader.held_anything();
   switch (line.kind) {
     case ListEntry::Kind::read_error:
-      return LogRead::read_error;
+      return reader.form_unclear() ? LogRead::form_unclear : LogRead::read_error;
     case ListEntry::Kind::interrupted:
       return LogRead::interrupted;
     default:
@@ -325,6 +325,10 @@ std::uint8_t run_undo(Run& program, const RunEffects& effects) {
   std::vector<LoggedRename> entries;
   bool held_anything = false;
   switch (read_the_log(program, entries, held_anything)) {
+    case LogRead::form_unclear:
+      undo.log.line("The log could be UTF-16 or lines ended by NUL: nothing was changed");
+      RUN_ERROR(program, ERROR_OTHER);
+      return *program.ending;
     case LogRead::read_error:
       RUN_ERROR(program, ERROR_OTHER);  // nothing undone from a log that was not read whole
       return *program.ending;

@@ -1,9 +1,12 @@
 // Code points: one as UTF-8 (the one encoder the list reader and the Windows
-// names use), and UTF-16's surrogate pairs (which the list reader decodes and
-// the text rule checks).
+// names use), UTF-16's surrogate pairs (which the list reader decodes and
+// the text rule checks), and whether bytes are UTF-8 at all (which tells the
+// list reader a list's encoding).
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace queltrix {
 
@@ -36,6 +39,44 @@ constexpr bool is_low_surrogate(char32_t unit) {
 // The code point a high and a low surrogate stand for.
 constexpr char32_t code_point_of(char32_t high, char32_t low) {
   return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+}
+
+// Whether the bytes are UTF-8 throughout: each sequence in its shortest
+// form, no surrogate, nothing past U+10FFFF. A sequence the end cuts short
+// counts as UTF-8 when more bytes may follow it.
+constexpr bool is_utf8(std::string_view bytes, bool more_may_follow) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    std::size_t length = 0;
+    char32_t code = 0;
+    char32_t least = 0;
+    if (lead < 0x80) {
+      length = 1, code = lead;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2, code = lead & 0x1F, least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3, code = lead & 0x0F, least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4, code = lead & 0x07, least = 0x10000;
+    } else {
+      return false;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+      if (at + k == bytes.size()) {
+        return more_may_follow;
+      }
+      const auto next = static_cast<unsigned char>(bytes[at + k]);
+      if ((next & 0xC0) != 0x80) {
+        return false;
+      }
+      code = code << 6 | (next & 0x3F);
+    }
+    if (code < least || code > 0x10FFFF || is_high_surrogate(code) || is_low_surrogate(code)) {
+      return false;
+    }
+    at += length;
+  }
+  return true;
 }
 
 }  // namespace queltrix
