@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -97,6 +98,38 @@ TEST_F(Batch, OneLinePerNameThenTheSummary) {
   EXPECT_EQ(os.files.at("C.GIF"), ZIP);
   // One directory entered per change of directory, and back at the end.
   EXPECT_EQ(os.count(Call::enter_directory), 4u);
+}
+
+// Where names have no case, a file already under its extension in another
+// spelling has its own name as the new one: the rename is refused and the
+// line says so, in the dry run too; another file under the new name exists.
+TEST_F(Batch, NamesWithoutCaseKnowTheFilesOwnName) {
+  const std::map<std::string, std::string> start = {
+      {"pic.gif", GIF}, {"b.dat", GIF}, {"B.GIF", ZIP}, {"c.dat", GIF}};
+  const std::string list = "pic.gif\nPIC.GIF\nb.dat\nC.DAT\n";
+  const std::vector<std::string> expected = {
+      std::string(BANNER_TEXT),
+      "pic.gif not changed: it already has its extension",
+      "PIC.GIF not changed: it already has its extension",
+      "b.dat not changed: b.GIF exists",
+      "C.DAT changed to C.GIF",
+      "Names: 4, renamed: 1, not recognised: 0, not changed: 3, run errors: 0",
+  };
+  os.names_have_case = false;
+  os.files = start;
+  run(" (+L+N)", list);
+  std::vector<std::string> predicted;
+  for (const std::string& line : lines()) {
+    predicted.push_back(testing::as_done(line));
+  }
+  EXPECT_EQ(predicted, expected);
+  EXPECT_EQ(os.files, start);
+
+  os.stdout_bytes.clear();
+  EXPECT_EQ(run(" (+L)", list), STATUS_RENAMED);
+  EXPECT_EQ(lines(), expected);
+  EXPECT_EQ(os.files, (std::map<std::string, std::string>{
+                          {"pic.gif", GIF}, {"b.dat", GIF}, {"B.GIF", ZIP}, {"C.GIF", GIF}}));
 }
 
 TEST_F(Batch, EveryLineIsPaddedTo79AndEndsInCrLf) {

@@ -9,15 +9,15 @@
 #include "run/fields.h"
 #include "support/fake_os.h"
 #include "support/trimmed.h"
+#include "support/whole_run.h"
 
 namespace queltrix {
 namespace {
 
+using testing::BANNER_LINE;
 using testing::Call;
 using testing::FakeOs;
 using testing::trimmed;
-
-const std::string BANNER_LINE = std::string(BANNER_TEXT) + "\r\n";
 
 TEST(Program, EmptyCommandLineGivesBannerThenError004) {
   FakeOs os;

@@ -11,6 +11,7 @@
 #include "sequence/program.h"
 #include "support/fake_os.h"
 #include "support/trimmed.h"
+#include "support/whole_run.h"
 
 namespace queltrix {
 namespace {
@@ -18,6 +19,7 @@ namespace {
 using testing::Call;
 using testing::FakeOs;
 using testing::trimmed;
+using testing::WholeRun;
 
 const std::string GIF_CONTENT = "GIF89a" + std::string(100, '\0');
 
@@ -151,18 +153,6 @@ TEST(ChangeReport, LineIsTheJoinAtFullWidthThenOneSpaceLine) {
   }
 }
 
-// A whole run over the double.
-struct WholeRun {
-  FakeOs os;
-  queltrix::Run run{os};
-  std::uint8_t status = 255;
-  void start(const std::string& argument) {
-    os.command = " " + argument;
-    status = testing::run_to_end(run);
-  }
-  std::string after_banner() const { return os.stdout_bytes.substr(53); }
-};
-
 // The open takes up to 65 characters of the name, the rename 16: where the
 // 16 name another file, that file is not renamed and nothing is said.
 TEST(RenameFile, ACutNameThatReachesAnotherFileIsNotRenamed) {
@@ -176,7 +166,7 @@ TEST(RenameFile, ACutNameThatReachesAnotherFileIsNotRenamed) {
     WholeRun r;
     r.os.files[c.read] = GIF_CONTENT;
     r.os.files[c.cut] = "another file";
-    r.start(c.argument);
+    r.run(" " + std::string(c.argument));
     EXPECT_EQ(r.status, STATUS_RENAME_REFUSED) << c.argument;
     EXPECT_EQ(r.os.count(Call::rename), 0u) << c.argument;
     EXPECT_EQ(r.os.files,
@@ -190,7 +180,7 @@ TEST(RenameFile, RenamesOnlyTheFileThatWasRead) {
   WholeRun console;
   console.os.stdin_bytes = "GIF89a\n";
   console.os.files["CON"] = "kept";
-  console.start("CON");
+  console.run(" CON");
   EXPECT_EQ(console.status, STATUS_RENAME_REFUSED);
   EXPECT_EQ(console.os.count(Call::rename), 0u);
   EXPECT_EQ(console.after_banner(), "\r\n\n");
@@ -210,7 +200,7 @@ TEST(RenameFile, ComparesTheFileItselfNotItsName) {
         os.replace_file("FOO.BAR", "swapped in");
       }
     };
-    swapped.start("FOO.BAR");
+    swapped.run(" FOO.BAR");
     EXPECT_EQ(swapped.status, STATUS_RENAME_REFUSED);
     EXPECT_EQ(swapped.os.count(Call::rename), renames);
     EXPECT_EQ(swapped.os.files["FOO.BAR"], "swapped in");
@@ -225,7 +215,7 @@ TEST(RenameFile, AHostWhoseRenameChecksTheFileReadIsNotAskedTwice) {
   WholeRun real;
   real.os.rename_checks = true;
   real.os.files["FOO.BAR"] = GIF_CONTENT;
-  real.start("FOO.BAR");
+  real.run(" FOO.BAR");
   EXPECT_EQ(real.status, STATUS_RENAMED);
   EXPECT_EQ(real.os.count(Call::identity_of), 0u);
 
@@ -237,7 +227,7 @@ TEST(RenameFile, AHostWhoseRenameChecksTheFileReadIsNotAskedTwice) {
       os.replace_file("FOO.BAR", "swapped in");
     }
   };
-  swapped.start("FOO.BAR");
+  swapped.run(" FOO.BAR");
   EXPECT_EQ(swapped.status, STATUS_RENAME_REFUSED);
   EXPECT_EQ(swapped.os.files["FOO.BAR"], "swapped in");
   EXPECT_FALSE(swapped.os.files.contains("FOO.GIF"));
@@ -245,14 +235,14 @@ TEST(RenameFile, AHostWhoseRenameChecksTheFileReadIsNotAskedTwice) {
   WholeRun dry;
   dry.os.rename_checks = true;
   dry.os.files["FOO.BAR"] = GIF_CONTENT;
-  dry.start("(+N) FOO.BAR");
+  dry.run(" (+N) FOO.BAR");
   EXPECT_EQ(dry.os.count(Call::identity_of), 1u);
 }
 
 TEST(RenameFile, NameThatDoesNotFitIsRefusedWithoutARequest) {
   WholeRun r;
   r.os.files["/A/B/CDEFGHIJ"] = GIF_CONTENT;
-  r.start("\\A\\B\\CDEFGHIJ");
+  r.run(" \\A\\B\\CDEFGHIJ");
   EXPECT_EQ(r.status, STATUS_RENAME_REFUSED);
   EXPECT_EQ(r.os.count(Call::rename), 0u);
 }
@@ -260,7 +250,7 @@ TEST(RenameFile, NameThatDoesNotFitIsRefusedWithoutARequest) {
 TEST(RenameFile, FileInAnotherDirectoryStaysThere) {
   WholeRun r;
   r.os.files["../FILE.DAT"] = GIF_CONTENT;
-  r.start("..\\FILE.DAT");
+  r.run(" ..\\FILE.DAT");
   EXPECT_EQ(r.status, STATUS_RENAMED);
   EXPECT_TRUE(r.os.files.contains("../FILE.GIF"));
   EXPECT_EQ(trimmed(r.after_banner().substr(0, 79)), "..\\FILE.DAT changed to ..\\FILE.GIF");
@@ -274,7 +264,7 @@ TEST(RenameFile, TargetThatAppearsAfterTheCaptureIsNeverReplaced) {
       os.files["FOO.GIF"] = "arrived meanwhile";
     }
   };
-  r.start("FOO.BAR");
+  r.run(" FOO.BAR");
   EXPECT_EQ(r.status, STATUS_RENAME_REFUSED);
   EXPECT_EQ(r.os.count(Call::rename), 1u);
   EXPECT_EQ(r.os.files["FOO.GIF"], "arrived meanwhile");
@@ -289,7 +279,7 @@ TEST(RenameFile, InterruptAfterTheReportLineEndsBeforeTheSecondLine) {
       os.interrupt_pending = true;
     }
   };
-  r.start("FOO.BAR");
+  r.run(" FOO.BAR");
   EXPECT_EQ(r.status, STATUS_INTERRUPTED);
   EXPECT_TRUE(r.os.files.contains("FOO.GIF"));
   EXPECT_EQ(r.after_banner().size(), 81u);

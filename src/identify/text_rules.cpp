@@ -382,7 +382,35 @@ struct TextSeen {
   bool enough() const { return line_end && besides_blanks; }
 };
 
-// Valid UTF-8; a sequence the block's end cuts is allowed in a full block.
+// Whether the first bytes of a UTF-8 sequence of this length, cut by the
+// block's end, can begin a valid character: their continuation bytes are
+// such, and some code point in reach is neither too small for the length, a
+// surrogate nor past the last one.
+bool begins_a_character(std::string_view cut, std::size_t length, std::uint32_t lead_bits,
+                        std::uint32_t least) {
+  std::uint32_t low = lead_bits;
+  std::uint32_t high = lead_bits;
+  for (std::size_t k = 1; k < length; ++k) {
+    std::uint32_t bits_low = 0x00;
+    std::uint32_t bits_high = 0x3F;
+    if (k < cut.size()) {
+      const auto next = static_cast<unsigned char>(cut[k]);
+      if ((next & 0xC0) != 0x80) {
+        return false;
+      }
+      bits_low = bits_high = next & 0x3F;
+    }
+    low = low << 6 | bits_low;
+    high = high << 6 | bits_high;
+  }
+  low = std::max(low, least);
+  high = std::min<std::uint32_t>(high, 0x10FFFF);
+  const bool only_surrogates = low >= 0xD800 && high <= 0xDFFF;
+  return low <= high && !only_surrogates;
+}
+
+// Valid UTF-8; in a full block the block's end may cut a character that the
+// bytes it keeps can begin.
 bool utf8_text(std::string_view text, bool full_block, TextSeen& seen) {
   for (std::size_t at = 0; at < text.size();) {
     const auto lead = static_cast<unsigned char>(text[at]);
@@ -401,7 +429,7 @@ bool utf8_text(std::string_view text, bool full_block, TextSeen& seen) {
       return false;
     }
     if (at + length > text.size()) {
-      return full_block;
+      return full_block && begins_a_character(text.substr(at), length, code, least);
     }
     for (std::size_t k = 1; k < length; ++k) {
       const auto next = static_cast<unsigned char>(text[at + k]);

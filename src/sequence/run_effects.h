@@ -13,6 +13,8 @@ struct RunEffects {
   bool list = false;         // L: the names listed on standard input, one run each
   bool undo = false;         // U: the renames of a log, undone
   bool whole_names = false;  // F: names are the host's whole paths
+
+  bool operator==(const RunEffects&) const = default;
 };
 
 // A letter's setting is on when its value is not 0.

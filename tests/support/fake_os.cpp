@@ -47,13 +47,54 @@ std::string normal_path(std::string_view path) {
 
 std::optional<std::string> FakeOs::path_of(std::string_view written, bool as_it_stands) const {
   auto path = fake_host_path(written, as_it_stands || whole_names);
-  if (!path || as_it_stands || path->empty()) {
+  if (!path || path->empty()) {
     return path;
   }
-  if (!directory_.empty() && path->front() != '/') {
-    *path = directory_ + "/" + *path;
+  if (!as_it_stands) {
+    if (!directory_.empty() && path->front() != '/') {
+      *path = directory_ + "/" + *path;
+    }
+    *path = normal_path(*path);
   }
-  return normal_path(*path);
+  return as_stored(*path);
+}
+
+namespace {
+
+std::string folded(std::string_view name) {
+  std::string key(name);
+  std::transform(key.begin(), key.end(), key.begin(), upper_case);
+  return key;
+}
+
+// Whether stored is the path, or a path below it, under any spelling.
+bool spells(const std::string& stored, const std::string& path) {
+  const bool whole = stored.size() == path.size();
+  const bool below = stored.size() > path.size() && stored[path.size()] == '/';
+  return (whole || below) && folded(stored.substr(0, path.size())) == folded(path);
+}
+
+}  // namespace
+
+std::string FakeOs::as_stored(const std::string& path) const {
+  if (names_have_case) {
+    return path;
+  }
+  for (const auto& [stored, content] : files) {
+    if (spells(stored, path)) {
+      return stored.substr(0, path.size());
+    }
+  }
+  for (const std::string& stored : directories) {
+    if (spells(stored, path)) {
+      return stored.substr(0, path.size());
+    }
+  }
+  // A name not there yet, in a directory that is.
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos || slash == 0
+             ? path
+             : as_stored(path.substr(0, slash)) + path.substr(slash);
 }
 
 FileIdentity FakeOs::identity(const std::string& path) {
@@ -206,11 +247,7 @@ std::optional<FileIdentity> FakeOs::directory_identity() {
 }
 
 std::string FakeOs::name_key(std::string_view own_name) {
-  std::string key(own_name);
-  if (!names_have_case) {
-    std::transform(key.begin(), key.end(), key.begin(), upper_case);
-  }
-  return key;
+  return names_have_case ? std::string(own_name) : folded(own_name);
 }
 
 std::uint16_t FakeOs::enter_directory(std::string_view path) {
@@ -223,7 +260,7 @@ std::uint16_t FakeOs::enter_directory(std::string_view path) {
   if (!host) {
     return OS_PATH_NOT_FOUND;
   }
-  const std::string normal = normal_path(*host);
+  const std::string normal = as_stored(normal_path(*host));
   if (unsearchable.contains(normal)) {
     return OS_ACCESS_DENIED;
   }

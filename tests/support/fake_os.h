@@ -86,7 +86,7 @@ class FakeOs final : public OsServices {
   bool stdout_terminal = false;  // standard output on the terminal standard error shows
   bool list_terminal = false;    // the list is typed at a terminal
   bool list_is_stdout = false;   // the list is the file standard output writes to
-  bool names_have_case = true;   // else names compare as Windows compares them
+  bool names_have_case = true;   // else names compare as Windows compares them, in every request
   bool rename_checks = false;    // the rename checks the file read itself, as on Windows
   std::optional<std::size_t> list_interrupted_at;  // the interrupt key ends the wait here
   // The code page the double says a list's writer used. Whatever its number,
@@ -160,6 +160,9 @@ class FakeOs final : public OsServices {
   // A written name as a path of the double, from the directory entered.
   std::optional<std::string> path_of(std::string_view written, bool as_it_stands) const;
   bool is_directory(const std::string& path) const;
+  // A path as the double holds it: where names have no case, the spelling of
+  // the file or directory it names, else as it stands.
+  std::string as_stored(const std::string& path) const;
 
   static constexpr Handle DEVICE_HANDLE{100};
   std::intptr_t next_handle_ = 3;

@@ -1,0 +1,294 @@
+// What only the Windows build does, run under Wine: names without case,
+// drives, the command line as typed, shares, sharing and the interrupt key.
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "support/end_to_end.h"
+
+namespace {
+
+using namespace queltrix::end_to_end;
+using namespace std::string_view_literals;
+
+// The launcher words in front of the program (Wine), and the program itself.
+std::vector<std::string> launcher_words() {
+  std::vector<std::string> words = program_command();
+  words.pop_back();
+  return words;
+}
+
+std::string windows_path(const fs::path& path) {
+  std::string text = "Z:" + fs::absolute(path).string();  // Wine's drive Z is the root
+  std::replace(text.begin(), text.end(), '/', '\\');
+  return text;
+}
+
+std::string helper_program(const std::string& name) {
+  return windows_path(fs::path(QUELTRIX_WINDOWS_HELPERS) / (name + ".exe"));
+}
+
+// Starts the program with exactly this command line, which Wine cannot build
+// from words: it quotes a word with a blank and joins words with one blank.
+std::vector<std::string> exact_command_line(const std::u16string& line,
+                                            const std::string& directory = {}) {
+  std::vector<std::string> words = launcher_words();
+  words.push_back(helper_program("launch"));
+  words.push_back(windows_path(program_command().back()));
+  std::string hex;
+  for (const char16_t unit : line) {
+    char digits[5];
+    std::snprintf(digits, sizeof digits, "%04X", static_cast<unsigned>(unit));
+    hex += digits;
+  }
+  words.push_back(hex);
+  if (!directory.empty()) {
+    words.push_back(directory);
+  }
+  return words;
+}
+
+TEST_F(EndToEnd, WindowsNamesHaveNoCase) {
+  ONLY_ON_WINDOWS("case-free names");
+  write_file("foo.dat", GIF);
+  const Outcome o = run({"FOO.DAT"});
+  EXPECT_EQ(o.out, BANNER + report_line("FOO.DAT changed to FOO.GIF"));
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(files(), (std::map<std::string, std::string>{{"FOO.GIF", GIF}}));
+}
+
+TEST_F(EndToEnd, WindowsRenameThatOnlyChangesCaseIsRefused) {
+  ONLY_ON_WINDOWS("case-free names");
+  write_file("pic.gif", GIF);
+  for (const std::string name : {"PIC.GIF", "pic.gif"}) {
+    const Outcome o = run({name});
+    EXPECT_EQ(o.out, BANNER) << name;
+    EXPECT_EQ(o.status, 2) << name;
+  }
+  EXPECT_EQ(files(), (std::map<std::string, std::string>{{"pic.gif", GIF}}));
+}
+
+TEST_F(EndToEnd, WindowsDrivesAreReal) {
+  ONLY_ON_WINDOWS("drive letters");
+  write_file("PIC.DAT", GIF);
+  const Outcome relative = run({"z:PIC.DAT"});
+  EXPECT_EQ(relative.out, BANNER + report_line("z:PIC.DAT changed to z:PIC.GIF"));
+  EXPECT_EQ(relative.status, 0);
+  write_file("SUB/X.DAT", GIF);
+  // Read through drive Z, then refused: more than 16 characters to rename.
+  const Outcome absolute = run({windows_path(dir / "SUB" / "X.DAT")});
+  EXPECT_EQ(absolute.out, BANNER);
+  EXPECT_EQ(absolute.status, 2);
+  EXPECT_EQ(run({"Q:PIC.GIF"}).out, error_line("009")) << "no drive Q";
+  EXPECT_EQ(files(), (std::map<std::string, std::string>{{"PIC.GIF", GIF}, {"SUB/X.DAT", GIF}}));
+}
+
+TEST_F(EndToEnd, WindowsCommandLineIsTakenAsTyped) {
+  ONLY_ON_WINDOWS("the raw command line");
+  write_file("PIC.DAT", GIF);
+  const std::u16string refused[] = {u"queltrix   PIC.DAT", u"queltrix\tPIC.DAT",
+                                    u"queltrix \uFF30IC.DAT"};
+  for (const std::u16string& line : refused) {
+    const Outcome o = run_words(exact_command_line(line));
+    EXPECT_EQ(o.out, error_line("004"));
+    EXPECT_EQ(o.status, 32);
+  }
+  const Outcome o = run_words(exact_command_line(u"\"C:\\a folder\\queltrix.exe\"  PIC.DAT"));
+  EXPECT_EQ(o.out, error_line("004")) << "two blanks: the name starts with one";
+  // Wine builds the command line from its arguments, quoting one that holds
+  // a blank: the quote is then part of the text, and no name has one.
+  EXPECT_EQ(run({"PIC DAT"}).out, error_line("004"));
+  const Outcome quoted = run_words(exact_command_line(u"\"C:\\a folder\\queltrix.exe\" PIC.DAT"));
+  EXPECT_EQ(quoted.out, BANNER + report_line("PIC.DAT changed to PIC.GIF"));
+  EXPECT_EQ(quoted.status, 0);
+}
+
+// Wine reaches \\HOST\SHARE through a folder linked in its prefix; the link
+// goes with the test.
+struct Share {
+  fs::path link;
+  std::string path;
+  explicit Share(const fs::path& folder) {
+    const char* prefix = std::getenv("WINEPREFIX");
+    const fs::path root = prefix ? fs::path(prefix) : fs::path(std::getenv("HOME")) / ".wine";
+    const std::string name = "SHARE" + std::to_string(::getpid());
+    link = root / "dosdevices/unc/QHOST" / name;
+    fs::create_directories(link.parent_path());
+    fs::remove(link);
+    fs::create_directory_symlink(fs::absolute(folder), link);
+    path = "\\\\QHOST\\" + name;
+  }
+  ~Share() { fs::remove(link); }
+};
+
+TEST_F(EndToEnd, WindowsCurrentDirectoryOnAShare) {
+  ONLY_ON_WINDOWS("network paths");
+  write_file("PIC.DAT", GIF);
+  write_file("SUB/X.DAT", GIF);
+  const Share shared(dir);
+  const std::string& share = shared.path;
+  const Outcome o = run_words(exact_command_line(u"queltrix PIC.DAT", share + "\\"));
+  EXPECT_EQ(o.out, BANNER + report_line("PIC.DAT changed to PIC.GIF"));
+  EXPECT_EQ(o.status, 0);
+  const Outcome sub = run_words(exact_command_line(u"queltrix X.DAT", share + "\\SUB"));
+  EXPECT_EQ(sub.status, 0) << sub.out;
+  EXPECT_EQ(files(), (std::map<std::string, std::string>{{"PIC.GIF", GIF}, {"SUB/X.GIF", GIF}}));
+}
+
+TEST_F(EndToEnd, WindowsCurrentDirectoryPastThePathLimit) {
+  ONLY_ON_WINDOWS("long paths");
+  // 258 characters, the deepest Wine starts a process in: the new name's
+  // full path passes 260.
+  fs::path deep = dir;
+  while (windows_path(deep).size() + 11 < 258) {
+    deep /= "d123456789";
+  }
+  deep /= std::string(258 - windows_path(deep).size() - 1, 'e');
+  ASSERT_EQ(windows_path(deep).size(), 258u);
+  fs::create_directories(deep);
+  std::ofstream(deep / "PIC.DAT", std::ios::binary) << GIF;
+  const Outcome dry = run_words(exact_command_line(u"queltrix (+N) PIC.DAT", windows_path(deep)));
+  EXPECT_EQ(dry.status, 0) << dry.out;
+  const Outcome real = run_words(exact_command_line(u"queltrix PIC.DAT", windows_path(deep)));
+  EXPECT_EQ(real.out, BANNER + report_line("PIC.DAT changed to PIC.GIF"));
+  EXPECT_EQ(real.status, 0);
+  EXPECT_TRUE(fs::exists(deep / "PIC.GIF"));
+}
+
+TEST_F(EndToEnd, WindowsFileOpenForWritingIsASharingViolation) {
+  ONLY_ON_WINDOWS("Windows sharing modes");
+  write_file("HELD.DAT", GIF);
+  int in[2], out[2];
+  ASSERT_EQ(::pipe(in), 0);
+  ASSERT_EQ(::pipe(out), 0);
+  std::vector<std::string> words = launcher_words();
+  words.push_back(helper_program("hold_open"));
+  words.push_back("HELD.DAT");
+  const pid_t holder = spawn_words(words, in[0], out[1]);
+  ::close(in[0]);
+  ::close(out[1]);
+  char said[5] = {};
+  ASSERT_EQ(::read(out[0], said, 4), 4);
+  ASSERT_STREQ(said, "held");
+  const Outcome o = run({"HELD.DAT"});
+  ::close(in[1]);
+  ::close(out[0]);
+  EXPECT_EQ(wait_for(holder), 0);
+  EXPECT_EQ(o.out, error_line("065"));
+  EXPECT_EQ(o.status, 32);
+  EXPECT_EQ(files(), (std::map<std::string, std::string>{{"HELD.DAT", GIF}}));
+}
+
+TEST_F(EndToEnd, WindowsDeviceNamesAreNeverOpened) {
+  ONLY_ON_WINDOWS("Windows devices");
+  for (const std::string name : {"COM1", "aux", "COM2:", "RDR", "KBD$", "CLOCK$"}) {
+    EXPECT_EQ(run({name}).out, error_line("027")) << name;
+  }
+  for (const std::string name : {"NUL.TXT", "COM1.TXT", "con.dat", "LPT1.X", "COM3", "SUB\\AUX"}) {
+    EXPECT_EQ(run({name}).out, error_line("065")) << name;
+  }
+  EXPECT_TRUE(files().empty()) << "nothing is created";
+}
+
+// The threads of a process, by their ids.
+std::set<std::string> threads_of(pid_t pid) {
+  std::set<std::string> threads;
+  std::error_code error;
+  for (const auto& entry :
+       fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    threads.insert(entry.path().filename().string());
+  }
+  return threads;
+}
+
+// Whether the process's main thread is blocked reading its standard input
+// (Wine reads it through a descriptor of its own for the same pipe).
+bool in_standard_input_read(pid_t pid) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::error_code error;
+  const fs::path input = fs::read_symlink(proc + "/fd/0", error);
+  std::ifstream syscall(proc + "/syscall");
+  long number = -1;
+  std::string descriptor;
+  if (error || !(syscall >> number >> descriptor) || number != SYS_read) {
+    return false;
+  }
+  const fs::path read_from =
+      fs::read_symlink(proc + "/fd/" + std::to_string(std::stol(descriptor, nullptr, 16)), error);
+  return !error && read_from == input;
+}
+
+bool wait_for_console_read(pid_t pid) {
+  for (int tries = 0; tries < 20000; ++tries) {
+    if (in_standard_input_read(pid)) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  return false;
+}
+
+// Waits until a thread the process did not have before has started and
+// ended. A thread too quick to be seen costs the wait's limit, no more.
+void wait_for_a_thread_to_come_and_go(pid_t pid, const std::set<std::string>& before) {
+  bool came = false;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < limit) {
+    const std::set<std::string> now = threads_of(pid);
+    const bool new_one = std::any_of(now.begin(), now.end(), [&](const std::string& thread) {
+      return !before.contains(thread);
+    });
+    if (new_one) {
+      came = true;
+    } else if (came) {
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+}
+
+TEST_F(EndToEnd, WindowsInterruptKeyEndsTheRunAtTheNextCheckpoint) {
+  ONLY_ON_WINDOWS("a console control event");
+  int in[2], out[2];
+  ASSERT_EQ(::pipe(in), 0);
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t pid = spawn({"CON"}, in[0], out[1]);
+  ::close(in[0]);
+  ::close(out[1]);
+  std::string seen;
+  char buffer[256];
+  while (seen.size() < BANNER.size()) {
+    const ssize_t got = ::read(out[0], buffer, sizeof buffer);
+    ASSERT_GT(got, 0);
+    seen.append(buffer, static_cast<std::size_t>(got));
+  }
+  // Once the program waits in its console read, Wine turns SIGINT into
+  // CTRL_C_EVENT and runs the console control handler on a thread of its
+  // own: the line goes in once that thread has come and gone.
+  ASSERT_TRUE(wait_for_console_read(pid));
+  const std::set<std::string> threads = threads_of(pid);
+  ::kill(pid, SIGINT);
+  wait_for_a_thread_to_come_and_go(pid, threads);
+  const std::string line = "GIF89a\n";
+  ASSERT_EQ(::write(in[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  ::close(in[1]);
+  seen += drain(out[0]);
+  ::close(out[0]);
+  EXPECT_EQ(wait_for(pid), 150);
+  EXPECT_EQ(seen, BANNER + "\r\n\n");
+}
+
+}  // namespace

@@ -1,0 +1,695 @@
+// The extended table (X): on real files made by real tools, on documented
+// bytes where Debian has no writer, and on near misses; compound documents,
+// containers refined to what they hold, and the rows only whole names carry.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "identify/compound_document.h"
+#include "identify/verdict.h"
+#include "support/sample_headers.h"
+#include "support/verdicts.h"
+
+namespace queltrix {
+namespace {
+
+using testing::compound_document;
+using testing::dbase_header;
+using testing::Fixture;
+using testing::fixtures;
+using testing::InBlock;
+using testing::jar_first_member;
+using testing::ogg_page;
+using testing::pe_program;
+using testing::record_of;
+using testing::tar_first_header;
+using testing::utf16_low_first;
+using testing::verdict_for;
+using testing::verdict_in_block;
+using testing::zip_member;
+using namespace std::string_literals;
+
+bool one_of_the_eight(const std::string& extension) {
+  for (const char* e : {"ZIP", "GIF", "JPG", "EXE", "AVI", "BMP", "WAV", "MID"}) {
+    if (extension == e) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---- the extended table -----------------------------------------------------
+
+TEST(ExtendedTable, FilesMadeByRealToolsGetTheirExtension) {
+  const auto all = fixtures();
+  ASSERT_GE(all.size(), 70u) << "fixtures missing: " QUELTRIX_FIXTURES;
+  for (const Fixture& f : all) {
+    ASSERT_GE(f.content.size(), 80u) << f.file;
+    // "-": no verdict, for a still image or a file no row knows.
+    const std::string verdict = verdict_in_block(f.content);
+    EXPECT_EQ(verdict.empty() ? "-" : verdict, f.extension) << f.file;
+    // Without X only the eight are known: their verdict is the same, or the
+    // container's that X refines.
+    const std::string plain = verdict_for(f.content, false);
+    EXPECT_TRUE(plain.empty() || (one_of_the_eight(plain) && same_container(plain, f.extension)))
+        << f.file;
+  }
+}
+
+TEST(ExtendedTable, DocumentedHeadersOfFormatsWithoutAWriterHere) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Rar!\x1A\x07\x00\xCF\x90\x73"s, "RAR"},
+      {"Rar!\x1A\x07\x01\x00"s, "RAR"},  // version 5
+      {"\xFFWPC\x10\x00\x00\x00\x01\x0A"s, "WPD"},
+      {"\xD7\xCD\xC6\x9A\x00\x00"s, "WMF"},
+      {"\x01\x00\x09\x00\x00\x03\x4A\x00"s, "WMF"},
+      {"\x02\x00\x09\x00\x00\x01"s, "WMF"},
+      {"RIFF\x20\x00\x00\x00RMIDdata"s, "RMI"},
+      {"CWS\x0A\x10\x00\x00\x00"s, "SWF"},
+      {"ZWS\x0D\x10\x00\x00\x00"s, "SWF"},
+      {"\0ds.\x18\x00\x00\x00"s, "AU"},
+      {"MM\x00\x2B\x00\x08\x00\x00"s, "TIF"},
+      {"\xFE\xFF\x00<\x00?\x00x\x00m\x00l\x00 "s, "XML"},
+      {"\xEF\xBB\xBF<?xml version=\"1.0\"?>"s, "XML"},
+      {"\xEF\xBB\xBF\r\n  \t<!doctype HTML>"s, "HTM"},
+      {"\n\n<HTML lang=\"en\">"s, "HTM"},
+      {"<html>"s, "HTM"},
+      {"  -lz4-\x10\x00"s, "LZH"},
+      {"%!FontType1-1.0: Tiny"s, "PFA"},
+      {"%!PS-Adobe-3.0 EPSF-3.0\n"s, "EPS"},
+      {"%!PS-Adobe-3.0\n%%Title: not EPSF-3.0 on this line"s, "PS"},
+      {"\x0A\x00\x01\x01"s, "PCX"},
+      {"\x00\x00\x01\x00\xFF\x00"s, "ICO"},
+      {"\x00\x00\x00\x18"
+       "ftypheix"s,
+       "-"},
+      {"\x00\x00\x00\x18"
+       "ftypmif1"s,
+       "-"},
+      {"\x00\x00\x00\x18"
+       "ftyp3gp5"s,
+       "3GP"},
+      {"\x00\x00\x00\x18"
+       "ftypisom"s,
+       "MP4"},
+      {"BZh1"s, "BZ2"},
+      {"%!\n% a library file"s, "PS"},
+      {"%! "s, "PS"},
+      {"\xFF\xFE<\0!\0D\0O\0C\0T\0Y\0P\0E\0 \0h\0t\0m\0l\0>\0"s, "HTM"},
+      {"\xFE\xFF\0\n\0<\0h\0t\0m\0l\0>"s, "HTM"},
+      {"\xFF\xFE \0\r\0\n\0<\0H\0T\0M\0L\0>\0"s, "HTM"},
+      {"\xED\xAB\xEE\xDB\x03\x00\x00\x00"s, "RPM"},
+      {"\x04\x22\x4D\x18\x64\x40\xA7"s, "LZ4"},
+      {"\0\x01\0\0\0\x10\x01\0\0\x04\0\0"s, "TTF"},  // 16 tables
+      {"true\0\x0B\0\x80\0\x03\0\x30"s, "TTF"},      // 11 tables
+      {"OTTO\0\x01\0\x10\0\0\0\0"s, "OTF"},          // 1 table
+      {"ITSF\x03\0\0\0\x60\0\0\0"s, "CHM"},
+      {"conectix\0\0\0\x02\0\x01\0\0"s, "VHD"},
+      {"RIFF\x20\x00\x00\x00"
+       "ACONanih"s,
+       "ANI"},
+  };
+  for (const auto& [start, extension] : cases) {
+    EXPECT_EQ(verdict_for(start), extension) << start;
+  }
+}
+
+// Archives, compressed files and disk images.
+TEST(ExtendedTable, ArchivesAndTheirNearMisses) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"7z\xBC\xAF\x27\x1D"s, ""},
+      {"Rar!\x1A\x08"s, ""},
+      {"\x1F\x8B\x09"s, ""},
+      {"BZh0"s, ""},
+      {"BZhA"s, ""},
+      {"\xFD"
+       "7zXZ\x01"s,
+       ""},
+      {"MSCF\0\0\0\x01"s, ""},
+      {"\x60\xEB"s, ""},
+      {"  -lh5x"s, ""},
+      {"!<arch>\ndebian-binarx"s, ""},
+      {"!<arch>\nlibfoo.o/       "s, ""},  // a static library
+      {"\xED\xAB\xEE\xDC"s, ""},
+      {"\x28\xB5\x2F\xFE"s, ""},
+      {"\x04\x22\x4D\x19"s, ""},
+      {"conectix makes disks"s, ""},
+      {"\x89LZO\0\r\n\x1A\n\x10\x30"s, "LZO"},
+      {"LZIP\x01\x0C"s, "LZ"},
+      {"LZIP\x02\x0C"s, ""},
+  };
+  for (const auto& [start, extension] : cases) {
+    EXPECT_EQ(verdict_for(start), extension) << ::testing::PrintToString(start);
+  }
+}
+
+// Pictures, raw camera files, colour profiles and cursors.
+TEST(ExtendedTable, PicturesAndTheirNearMisses) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"\xFF\xD8\xFE"s, ""},
+      {"\x89PNG\r\n\x1A\x0B"s, ""},
+      {"II*\x01"s, ""},
+      {"MM\x01*"s, ""},
+      // Told before the rows whose bytes they can share: a Canon raw file
+      // before MP4, a colour profile before MPEG.
+      {"\x00\x00\x00\x18"
+       "ftypcrx \x00\x00\x00\x01"s,
+       "CR3"},
+      {"\x00\x00\x01\xBA"
+       "ADBE\x02\x10\x00\x00mntrRGB XYZ \x07\xE0\x00\x01\x00\x01"
+       "\x00\x00\x00\x00\x00\x00"
+       "acsp"s,
+       "ICC"},
+      {"\x00\x00\x01\xBA"
+       "ADBE\x02\x10\x00\x00wxyzRGB XYZ \x07\xE0\x00\x01\x00\x01"
+       "\x00\x00\x00\x00\x00\x00"
+       "acsp"s,
+       "MPG"},  // acsp with another class
+      {"8BPs"s, ""},
+      {"\xD7\xCD\xC6\x9B"s, ""},
+      {"\x01\x00\x09\x00\x00\x02"s, ""},
+      {"\x03\x00\x09\x00\x00\x01"s, ""},
+      {"\x0A\x01\x01\x01"s, ""},  // PCX version 1
+      {"\x0A\x05\x00\x08"s, ""},  // no run-length encoding
+      {"\x0A\x05\x01\x03"s, ""},
+      {"\x00\x00\x01\x00\x00\x00"s, ""},  // no image
+      {"\x00\x00\x01\x00\x00\x01"s, ""},  // 256 images
+      {"\x00\x00\x03\x00\x01\x00"s, ""},
+      {"RIFF\0\0\0\x10"
+       "ACOX"s,
+       ""},
+      {"gimp xcf file\0\0\0\x01\x00"s, "XCF"},
+      {"gimp xcf v011\0\0\0\x01\x00"s, "XCF"},
+      {"gimp xcf file and more words"s, ""},  // the words without the NUL
+      {"AT&TFORM\0\0\x10\0DJVUINFO"s, "DJV"},
+      {"AT&TFORM\0\0\x10\0DJVMDIRM"s, "DJV"},
+      {"AT&TFORM\0\0\x10\0AIFFCOMM"s, ""},  // another form type
+      {"FUJIFILMCCD-RAW 0201FF383501"s, "RAF"},
+      {"IIRO\x08\0\0\0"s, "ORF"},
+      {"MMOR\0\0\0\x08"s, "ORF"},
+      {"IIU\0\x08\0\0\0"s, "RW2"},
+      {"II\x1A\0\0\0HEAPCCDR"s, "CRW"},
+      {"II*\0\x10\0\0\0CR\x02\0"s, "CR2"},  // a TIFF that Canon marks
+      {"II*\0\x10\0\0\0CR\x03\0"s, "TIF"},
+      {"MM\0*\0\0\0\x10"
+       "CR\x02\0"s,
+       "TIF"},
+      {"\x8AMNG\r\n\x1A\n\0\0\0\x1CMHDR"s, "MNG"},
+      {"SDPX\0\0\x20\0V2.0\0"s, "DPX"},
+      {"XPDS\0\x20\0\0V1.0\0"s, "DPX"},
+      {"SDPX\0\0\x20\0V3.0\0"s, ""},
+      {"#?RADIANCE\nFORMAT=32-bit_rle_rgbe"s, "HDR"},
+      {"#?RGBE\r\n"s, "HDR"},
+      {"#?RADIANCEX\n"s, ""},
+      {"/* XPM */\nstatic char * x[] = {"s, "XPM"},
+      {"\0\0\0\x0CjP  \r\n\x87\n\0\0\0\x14"
+       "ftypjp2 \0\0\0\0"s,
+       "JP2"},
+      {"\0\0\0\x0CjP  \r\n\x87\n\0\0\0\x14"
+       "ftypjxl \0\0\0\0"s,
+       ""},
+      {"\xFF\x4F\xFF\x51\0\x2F\0\0"s, "J2K"},
+      {"\x01\0\0\0\x6C\0\0\0"s + std::string(32, '\0') + " EMF\0\0\x01\0"s, "EMF"},
+      {"\x01\0\0\0\x6C\0\0\0"s + std::string(32, '\0') + " EMF\0\0\x02\0"s, ""},
+      {"P1\n# made here\n8 8\n" + std::string(80, '1'), "PBM"},
+      {"P4\n# made here\n8 2\n\x01\xFF"s, "PBM"},
+      {"P5 16 16 255\n\x01\xFF"s, "PGM"},
+      {"P6\n3 2\n255\n\x01\xFF"s, "PPM"},
+      {"P3\n2 2\n255\n" + std::string(80, '7'), "PPM"},
+      {"P5 16 16 65536\n"s, ""},
+      {"P1 is the first point"s, ""},
+      {"P1 2 3 are the priorities"s, ""},
+      {"P2 2 3 4 are the priorities"s, ""},
+      {"P7\nWIDTH 2\n"s, ""},
+      {"SIMPLE  =" + std::string(20, ' ') + "T / conforms", "FIT"},
+      {"SIMPLE  =" + std::string(20, ' ') + "F", ""},
+      {"SIMPLE  = T"s, ""},
+  };
+  for (const auto& [start, extension] : cases) {
+    EXPECT_EQ(verdict_for(start), extension) << ::testing::PrintToString(start);
+  }
+}
+
+// Sound, video and animation.
+TEST(ExtendedTable, SoundAndVideoAndTheirNearMisses) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"OggT"s, ""},
+      {"ID2"s, ""},
+      {"\xFF\xFC"s, ""},  // MPEG-1 Layer II
+      {"\xFF\xE4"s, ""},
+      {"\x00\x00\x00\x18"
+       "ftyq"s,
+       ""},
+      {"\x00\x00\x00\x18"
+       "ftypqt !"s,
+       "MP4"},
+      {"\x1A\x45\xDF\xA4"s, ""},
+      {"FLV\x02"s, ""},
+      {"\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6D"s, ""},
+      {"\0\0\x01\xBB"s, ""},
+      {"FWT"s, ""},
+      {"FORM\0\0\0\x10"
+       "AIFX"s,
+       ""},
+      {".snc"s, ""},
+      {"RIFF\0\0\0\x10RMIX"s, ""},
+      {"caff\0\x01\0\0desc"s, "CAF"},
+      {"caff\0\x02\0\0desc"s, ""},
+      {".RMF\0\0\0\x12\0\0\0\0\0\0\0\0\0\x05PROP"s, "RM"},
+      {".RMF\0\0\0\x12\0\x02\0\0"s, ""},
+      {".ra\xFD\0\x04\0\0.ra4"s, "RA"},
+      {".ra\xFD\0\x09"s, ""},
+  };
+  for (const auto& [start, extension] : cases) {
+    EXPECT_EQ(verdict_for(start), extension) << ::testing::PrintToString(start);
+  }
+}
+
+// Page descriptions, documents and fonts.
+TEST(ExtendedTable, DocumentsAndFontsAndTheirNearMisses) {
+  const std::string pfm_start = "\0\x01\x40\x01\0\0"s + std::string(60, 'c');
+  const std::pair<std::string, std::string> cases[] = {
+      {"%PDF_"s, ""},
+      {"\xC5\xD0\xD3\xC7"s, ""},
+      {"%!PS-Adobe-3.0 EPSX-3.0"s, "PS"},
+      {"%!PS-AdobeFont_1.0"s, "PS"},
+      {"%!PT"s, ""},  // another language's comment
+      // Octave's test blocks and the editors' LaTeX comments are not PostScript.
+      {"%!test\n%! assert (1)"s, ""},
+      {"%!shared x"s, ""},
+      {"%!TEX root = thesis.tex"s, ""},
+      {"%!TeX program = lualatex"s, ""},
+      {"%!PS-Adobe-3.0\n"s, "PS"},
+      {"%!\n%%Title: lib"s, "PS"},
+      {"%! viewjpeg.ps"s, "PS"},
+      {"%!\tx"s, "PS"},
+      {"%?PS"s, ""},
+      {"!%PS"s, ""},
+      {"{\\rtF1"s, ""},
+      // An embedded font, told before the MP3 and ARJ its first bytes could be.
+      {"\xFF\xFB\x00\x00\xF0\xFA\x00\x00\x01\x00\x02\x00"s + std::string(22, '\0') + "LP", "EOT"},
+      {"\x60\xEA\x00\x00\xF0\xFA\x00\x00\x02\x00\x02\x00"s + std::string(22, '\0') + "LP", "EOT"},
+      {"\xFF\xFB\x00\x00\xF0\xFA\x00\x00\x07\x00\x02\x00"s + std::string(22, '\0') + "LP",
+       "MP3"},  // an unknown version
+      {"\xFFWPD"s, ""},
+      {"\0\x01\0\0\0\x10\x01\0\0\x04\0\x10"s, ""},  // 00 01 00 00 that is not a font
+      {"\0\x01\0\0\0\0\0\0\0\0\0\0"s, ""},
+      {"true story, told in a text file"s, ""},
+      {"OTTO was here"s, ""},
+      {"ITSF is short for nothing"s, ""},
+      {"\x80\x01\x10\x20\x00\x00%!PS-AdobeFont-1.0: Tiny"s, "PFB"},
+      {"\x80\x01\x10\x20\x00\x00%!FontType1-1.0: Tiny"s, "PFB"},
+      {"\x80\x01\x10\x20\x00\x00plain text after"s, ""},
+      {pfm_start + "\x81\0\x0A\0\x2C\x01\x2C\x01"s, "PFM"},
+      {pfm_start + "\x81\0\x0B\0\x2C\x01\x2C\x01"s, ""},
+  };
+  for (const auto& [start, extension] : cases) {
+    EXPECT_EQ(verdict_for(start), extension) << ::testing::PrintToString(start);
+  }
+}
+
+// Text formats: scripts, markup, cards and calendars, mail, armoured blocks and subtitles.
+TEST(ExtendedTable, TextFormatsAndTheirNearMisses) {
+  const std::pair<std::string, std::string> cases[] = {
+      // Scripts, by the interpreter their first line names.
+      {"#!/bin/sh\necho hi\n"s, "SH"},
+      {"#!/usr/bin/env bash\nset -e\n"s, "SH"},
+      {"#! /usr/bin/perl -w\nuse strict;\n"s, "PL"},
+      {"#!/usr/bin/python3\nimport sys\n"s, "PY"},
+      {"#!/usr/bin/env -S python3 -u\n"s, "PY"},
+      {"#!/usr/bin/ruby\n"s, "RB"},
+      {"#!/usr/bin/php\n<?php\n"s, "PHP"},
+      {"#!/usr/bin/env node\n"s, "JS"},
+      {"#!/usr/bin/awk -f\n"s, ""},  // an interpreter no row names
+      {"#!\n"s, ""},
+      {"#!/bin/shx\n"s, ""},
+      // SVG and HTML that open without a declaration.
+      {"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\">"s, "SVG"},
+      {"\xEF\xBB\xBF<!-- icon -->\n<svg>"s, "SVG"},
+      {"<!DOCTYPE svg>\n<svg version = \"1.1\">"s, "SVG"},
+      {"<svg/>"s, "SVG"},
+      {"<svg-icon name=\"x\">"s, ""},
+      {"<svgz>"s, ""},
+      {"<svg is the tag we use"s, ""},
+      {"<!-- not closed within the record <svg>"s, ""},
+      {"<head><title>x</title>"s, "HTM"},
+      {"<body bgcolor=white>"s, "HTM"},
+      {"<frameset cols=\"*\">"s, "HTM"},
+      {"<!-- saved -->\n<html lang=\"en\">"s, "HTM"},
+      {"<!-- a --><!-- b --><!DOCTYPE html>"s, "HTM"},
+      {"<htmlx/>"s, ""},
+      {"<header>"s, ""},
+      {"<heading>"s, ""},
+      {"<bodytext>"s, ""},
+      {"<!DOCTYPE htmlx>"s, ""},
+      {"<!--\n<!ELEMENT note (#PCDATA)>"s, ""},
+      {"<!-- notes -->\n# Title"s, ""},
+      {"<!-- notes -->\n<div>"s, ""},
+      // Under the XML declaration, the root element.
+      {"<?xml version=\"1.0\"?>\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0//EN\">"s, "HTM"},
+      {"<?xml version=\"1.0\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">"s, "HTM"},
+      {"<?xml version=\"1.0\"?>\n<htmlx/>"s, "XML"},
+      {"<?xml version=\"1.0\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\">"s, "KML"},
+      {"<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"x\">"s, "GPX"},
+      {"<?xml version=\"1.0\"?>\n<kmlx>"s, "XML"},
+      {"<?xml version=\"1.0\"?>\n<gpxdata>"s, "XML"},
+      {"<kml xmlns=\"x\">"s, "KML"},
+      {"<gpx version=\"1.1\">"s, "GPX"},
+      {"<kmlx>"s, ""},
+      // Mail and saved pages, by their header lines.
+      {"Return-Path: <a@example.org>\nDelivered-To: b@example.org\nReceived: by x"s, "EML"},
+      {"Received: from mail.example.org (x)\r\n\tby mx.example.org\r\n"s, "EML"},
+      {"From: a@example.org\nTo: b@example.org\nSubject: hi\n\nbody"s, "EML"},
+      {"From: <Saved by Blink>\r\nSnapshot-Content-Location: x\r\n"s, "MHT"},
+      {"From alice@example.org Mon Jan  1 00:00:00 2024\nReturn-Path: <a@x>\n"s, ""},
+      {"Received: from the supplier yesterday, the parts\nwere all there.\n"s, ""},
+      {"From: Alice\n\nThis README explains"s, ""},
+      {"Subject: x\nX-Thing: y\nTo: z\n"s, ""},
+      // Armoured blocks, by their label.
+      {"-----BEGIN CERTIFICATE-----\nMIIB"s, "CRT"},
+      {"-----BEGIN PRIVATE KEY-----\r\nMIIE"s, "KEY"},
+      {"-----BEGIN RSA PRIVATE KEY-----\n"s, "KEY"},
+      {"-----BEGIN CERTIFICATE REQUEST-----\n"s, "CSR"},
+      {"-----BEGIN X509 CRL-----\n"s, "CRL"},
+      {"-----BEGIN PKCS7-----\n"s, "P7B"},
+      {"-----BEGIN PUBLIC KEY-----\n"s, "PEM"},
+      {"-----BEGIN PGP PUBLIC KEY BLOCK-----\n"s, "ASC"},
+      {"-----BEGIN PGP SIGNATURE-----\n"s, "ASC"},
+      {"-----BEGIN OPENSSH PRIVATE KEY-----\n"s, ""},
+      {"-----BEGIN CERTIFICATE----- and more\n"s, ""},
+      // Subtitles, pictures and a FITS card.
+      {"1\r\n00:00:01,000 --> 00:00:04,000\r\nHello"s, "SRT"},
+      {"\xEF\xBB\xBF\n\n12\n01:02:03,456 --> 01:02:05,000\n"s, "SRT"},
+      {"WEBVTT\n\n00:01.000 --> 00:04.000\n"s, ""},
+      {"1\n00:00:01.000 --> 00:00:04.000\n"s, ""},
+      {"<htm>"s, ""},
+      {"x<html>"s, ""},
+      {"{% extends \"base.html\" %}"s, ""},  // a template
+      {"<div class=\"x\">"s, ""},            // a fragment
+      {"\xFF\xFE<\0d\0i\0v\0>\0"s, ""},
+      {"\xFF\xFE<\x01h\0t\0m\0l\0"s, ""},  // not UTF-16 text
+      {"<?xmk"s, ""},
+      {"\xFF\xFE<\0?\0x\0m\0k\0"s, ""},
+      {"BEGIN:VCARD\r\nVERSION:3.0"s, "VCF"},
+      {"\xEF\xBB\xBF"
+       "begin:vcard\nFN:x"s,
+       "VCF"},
+      {"BEGIN:VCARDS\r\n"s, ""},
+      {"<?php\necho 1;"s, "PHP"},
+      {"<?php echo 1;"s, "PHP"},
+      {"<?phpx"s, ""},
+      {"BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x"s, "ICS"},
+      {"BEGIN:VCALENDAR\nPRODID:x\nVERSION:2.0\n"s, "ICS"},
+      {"BEGIN:VCALENDAR\r\nVERSION:1.0\r\n"s, "VCS"},
+      {"BEGIN:VCALENDAR\r\nVERSION:2.0;X=1\r\n"s, ""},
+      {"BEGIN:VCALENDAR\r\nPRODID:x\r\n"s, ""},  // no version in sight
+  };
+  for (const auto& [start, extension] : cases) {
+    EXPECT_EQ(verdict_for(start), extension) << ::testing::PrintToString(start);
+  }
+}
+
+// Programs, links, translations, databases, mail stores, drawings and certificates.
+TEST(ExtendedTable, ProgramsAndDataAndTheirNearMisses) {
+  const std::string lnk = "\x4C\0\0\0\x01\x14\x02\0\0\0\0\0\xC0\0\0\0\0\0\0\x46"s;
+  const std::pair<std::string, std::string> cases[] = {
+      {lnk + "\x9B\x00\x08\x00", "LNK"},
+      {"\x4C\0\0\0\x01\x14\x02\0\0\0\0\0\xC0\0\0\0\0\0\0\x47"s, ""},         // another class id
+      {"\xA7\x0D\r\n\0\0\0\0\x10\x20\x30\x40\x50\x60\x70\x80\xE3"s, "PYC"},  // 3.11
+      {"\xA7\x0D\r\n\x07\0\0\0\x10\x20\x30\x40\x50\x60\x70\x80\xE3"s, ""},   // flags 7
+      {"\x33\x0D\r\n\x10\x20\x30\x40\x50\x60\x70\x80\xE3"s, "PYC"},          // 3.6
+      {"\x03\xF3\r\n\x10\x20\x30\x40\x63"s, "PYC"},                          // 2.7
+      {"ab\r\nline two"s, ""},
+      {"\xDE\x12\x04\x95\0\0\0\0\x02\0\0\0\x1C\0\0\0\x2C\0\0\0"s, "MO"},
+      {"\x95\x04\x12\xDE\0\0\0\0\0\0\0\x02\0\0\0\x1C\0\0\0\x2C"s, "MO"},
+      {"\xDE\x12\x04\x95\0\0\x02\0\x02\0\0\0\x1C\0\0\0\x2C\0\0\0"s, ""},  // revision 2
+      {"SQLite format 3\x01"s, ""},
+      {"\0\x01\0\0Standard Jet DB\0\x01"s, "MDB"},
+      {"\0\x01\0\0Standard ACE DB\0\x01"s, ""},
+      {dbase_header('\x03'), "DBF"},
+      {dbase_header('\x30'), "DBF"},
+      {dbase_header('\x04'), ""},  // dBASE 7's fields are not 32 bytes
+      {"\x03 This text opens with byte 03 and goes on"s, ""},
+      {"!BDN\x10\x20\x30\x40SM\x17\0\x13\0\x01"s, "PST"},
+      {"!BDN\x10\x20\x30\x40XX\x17\0\x13\0\x01"s, ""},
+      {"!BDN\x10\x20\x30\x40SO\x17\0\x13\0\x01"s, "OST"},
+      {"!BDN\x10\x20\x30\x40"
+       "AB\x0E\0\x13\0\x01"s,
+       "PAB"},
+      {"!BDN\x10\x20\x30\x40SO\x17\0\x14\0\x01"s, ""},  // another client version
+      {"MATLAB 5.0 MAT-file, Platform: GLNXA64"s, "MAT"},
+      {"MATLAB 7.3 MAT-file, Platform: GLNXA64"s, "MAT"},
+      {"MATLAB 6.0 MAT-file"s, ""},
+      {"AC1015\0\0\0\0\0\x06\x1F"s, "DWG"},
+      {"AC1032\0\0\0\0\0\x00\x1F"s, "DWG"},
+      {"AC1015,widget,3.50"s, ""},
+      {"AC1016\0\0\0\0\0"s, ""},  // no such release
+      {"AutoCAD Binary DXF\r\n\x1A\0\x00\x00"s, "DXF"},
+      {"  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n"s, "DXF"},
+      {"0\r\nSECTION\r\n2\r\nENTITIES\r\n"s, "DXF"},
+      {"  0\nSECTION\n  2\nCHAPTER\n"s, ""},
+      {"0\nSECTIONS\n"s, ""},
+      {"\x30\x82\x03\x0A\x30\x82\x01\xF2\xA0\x03\x02\x01\x02\x02\x14\x11"s, "CER"},
+      {"\x30\x82\x01\x0A\x30\x81\xF3\x02\x01\x01\x30\x0D"s, ""},  // a CRL
+      {"\x30\x82\x01\xD3\x0A\x01\x00\xA0\x82\x01\xCC\x30"s, ""},  // an OCSP response
+      {"\x30\x82\x09\xF1\x02\x01\x03\x30\x82\x09\xB7\x06\x09\x2A\x86\x48\x86\xF7\x0D\x01\x07\x01"s,
+       "PFX"},
+      {"\x30\x82\x09\xF1\x02\x01\x02\x30\x82\x09\xB7\x06\x09\x2A\x86\x48\x86\xF7\x0D\x01\x07\x01"s,
+       ""},
+  };
+  for (const auto& [start, extension] : cases) {
+    EXPECT_EQ(verdict_for(start), extension) << ::testing::PrintToString(start);
+  }
+}
+
+TEST(ExtendedTable, NeverChangesAVerdictOfTheEight) {
+  // A DOCX or JAR is a ZIP, a self-extracting archive an EXE, JFIF a JPG.
+  EXPECT_EQ(verdict_for("PK\x03\x04\x14\x00\x06\x00[Content_Types].xml"s), "ZIP");
+  EXPECT_EQ(verdict_for("MZ\x90\x00...Rar!\x1A\x07"s), "EXE");
+  EXPECT_EQ(verdict_for("\xFF\xD8\xFF\xE0\x00\x10JFIF"s), "JPG");
+  EXPECT_EQ(verdict_for("RIFF\x10\x00\x00\x00WAVEfmt "s), "WAV");
+}
+
+// Rows that read the first block are tried only where it was read; rows on
+// the record see the whole block there too.
+TEST(ExtendedTable, TheFirstBlockUnderX) {
+  const std::string text = "Plain notes, written by hand.\nA second line, and a third.\n";
+  const std::string pgp_signed = "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n" + text;
+  // Text whose first block ends after the first kept bytes of the sequence,
+  // the rest of it and more text after the block.
+  const auto cut_by_the_block = [&](std::size_t kept, const std::string& sequence) {
+    std::string before;
+    while (before.size() < 4096) {
+      before += text;
+    }
+    before.resize(4096 - kept);
+    return before + sequence + text;
+  };
+  struct Case {
+    std::string content;
+    std::string in_block;
+    std::string on_record;
+  };
+  const Case cases[] = {
+      {tar_first_header("notes.txt", "ustar  \0"s), "TAR", ""},
+      {tar_first_header("notes.txt",
+                        "ustar\0"
+                        "00"s),
+       "TAR", ""},
+      {tar_first_header("ID3.txt", "ustar  \0"s), "TAR", "MP3"},  // a name the table knows
+      {[&] {
+         std::string off = tar_first_header("notes.txt", "ustar  \0"s);
+         off[150] ^= 1;  // a checksum that does not add up
+         return off;
+       }(),
+       "", ""},
+      {std::string(257, 'a') + "ustar  \n" + text, "TXT", ""},
+      {text + text, "TXT", ""},
+      {"\xEF\xBB\xBF"
+       "caf\xC3\xA9 cr\xC3\xA8me\r\n" +
+           text + text,
+       "TXT", ""},
+      {"\xFF\xFE" + utf16_low_first(text + text), "TXT", ""},
+      {"\xFF\xFE" + utf16_low_first(text) + "\x01\0"s, "", ""},
+      {text + "one NUL\0here\n"s, "", ""},
+      {text + "bad \xC3\x28 sequence\n", "", ""},
+      {text + "\x1B[0m colour\n", "", ""},
+      {cut_by_the_block(1, "\xC3\xA9"), "TXT", ""},
+      {cut_by_the_block(2, "\xE2\x82\xAC"), "TXT", ""},
+      {cut_by_the_block(1, "\xF0\x9F\x98\x80"), "TXT", ""},
+      {cut_by_the_block(3, "\xF0\x9F\x98\x80"), "TXT", ""},
+      {cut_by_the_block(2, "\xE2\x41"), "", ""},          // no continuation byte
+      {cut_by_the_block(2, "\xE0\x80\x80"), "", ""},      // too long a form
+      {cut_by_the_block(2, "\xED\xA0\x80"), "", ""},      // a surrogate
+      {cut_by_the_block(2, "\xF4\x90\x80\x80"), "", ""},  // past U+10FFFF
+      {text + "\xC3", "", ""},  // the file itself ends within the character
+      {std::string(100, ' ') + "\n" + std::string(100, ' ') + "\n", "", ""},
+      {pgp_signed, "ASC", "ASC"},  // a more exact row wins over text
+      {"#!/bin/sh\n" + text, "SH", "SH"},
+      {"<?xml version=\"1.0\"?>" + std::string(60, ' ') + "<svg>", "SVG", "XML"},
+      {std::string(78, ' ') + "<html>", "HTM", ""},
+      {"<!-- a long comment -->" + std::string(60, ' ') + "<html>", "HTM", ""},
+      {zip_member("META-INF/", "") + zip_member("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\n"),
+       "JAR", "ZIP"},  // the manifest's header past the record
+      {zip_member("META-INF/", "") + zip_member("META-INF/manifest.xml", "<manifest/>\n"), "ZIP",
+       "ZIP"},
+      {pe_program(0x2102), "DLL", "EXE"},
+      {pe_program(0x0102), "EXE", "EXE"},
+      {"MZ\x90\0"s + std::string(56, '\0') + "\x00\x20\0\0"s + std::string(100, '\0'), "EXE",
+       "EXE"},  // a PE header past the block
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(verdict_in_block(c.content), c.in_block) << ::testing::PrintToString(c.content);
+    EXPECT_EQ(verdict_for(c.content), c.on_record) << ::testing::PrintToString(c.content);
+  }
+}
+
+TEST(CompoundDocument, TheDirectoryNamesTheApplication) {
+  const std::string none(16, '\0');
+  const std::string word = "\x06\x09\x02\0\0\0\0\0\xC0\0\0\0\0\0\0\x46"s;
+  const std::string installer = "\x84\x10\x0C\0\0\0\0\0\xC0\0\0\0\0\0\0\x46"s;
+  const std::string patch = "\x86\x10\x0C\0\0\0\0\0\xC0\0\0\0\0\0\0\x46"s;
+  const std::string unknown = "\x11\x22\x33\x44\0\0\0\0\0\0\0\0\0\0\0\x01"s;
+  const std::pair<std::string, std::string> cases[] = {
+      {compound_document(word, {{u"1Table", 2}}), "DOC"},
+      {compound_document(none, {{u"WordDocument", 2}, {u"1Table", 2}}), "DOC"},
+      {compound_document(none, {{u"Workbook", 2}}), "XLS"},
+      {compound_document(none, {{u"Book", 2}}), "XLS"},
+      {compound_document(none, {{u"PowerPoint Document", 2}}), "PPT"},
+      {compound_document(none, {{u"VisioDocument", 2}}), "VSD"},
+      {compound_document(none, {{u"Quill", 1}}), "PUB"},
+      {compound_document(none, {{u"__substg1.0_0037001F", 2}}), "MSG"},
+      {compound_document(none, {{u"\u4840\u3F3F\u4577", 2}}), "MSI"},
+      {compound_document(installer, {}), "MSI"},
+      {compound_document(unknown, {{u"WordDocument", 2}}), "DOC"},
+      // Nothing that names one application: no verdict.
+      {compound_document(patch, {{u"\u4840\u3F3F\u4577", 2}}), ""},
+      {compound_document(none, {{u"WordDocument", 2}, {u"Workbook", 2}}), ""},
+      {compound_document(none, {{u"Contents", 2}}), ""},
+      {compound_document(none, {{u"WordDocumentX", 2}}), ""},
+      {compound_document(none, {{u"WordDocument", 0}}), ""},  // not a stream
+      // A fragment: the header alone, its directory not in the file.
+      {compound_document(word, {}).substr(0, 600), ""},
+  };
+  for (const auto& [content, extension] : cases) {
+    EXPECT_EQ(verdict_in_block(content), extension) << ::testing::PrintToString(content);
+    EXPECT_EQ(verdict_for(content), "");  // the record alone never says
+  }
+  // Header fields that are not sane locate nothing.
+  std::string shift = compound_document(word, {});
+  shift[30] = 10;
+  std::string order = compound_document(word, {});
+  order[28] = '\xFF';
+  std::string far = compound_document(word, {});
+  far[48] = 1;  // sector 1 lies past the file's end
+  for (const std::string& content : {shift, order, far}) {
+    EXPECT_FALSE(first_directory_sector(std::span(content.data(), content.size()), content.size()));
+    EXPECT_EQ(verdict_in_block(content), "");
+  }
+}
+
+TEST(CompoundDocument, WhyLinesSayWhatTheDirectoryHolds) {
+  const auto why = [](const std::string& content) { return InBlock(content).why(); };
+  const std::string none(16, '\0');
+  EXPECT_EQ(why(compound_document(none, {{u"WordDocument", 2}})),
+            "Why: compound document, bytes 1-8 hold D0 CF 11 E0 ...; directory: WordDocument");
+  EXPECT_EQ(why(compound_document(none, {{u"PowerPoint Document", 2}})),
+            "Why: compound document, bytes 1-8 hold D0 ...; directory: PowerPoint Document");
+  EXPECT_EQ(why(compound_document("\x20\x08\x02\0\0\0\0\0\xC0\0\0\0\0\0\0\x46"s, {})),
+            "Why: compound document, bytes 1-8 hold D0 CF 11 E0 ...; root class id: Excel's");
+  EXPECT_EQ(why(pe_program(0x2102)), "Why: EXE, bytes 1-2 hold 4D 5A; PE header flags: a DLL");
+}
+
+// Formats whose extension only whole names carry: named under F (with X),
+// and without F the verdict they get without it.
+TEST(ExtendedTable, RowsOnlyWholeNamesCarry) {
+  struct Case {
+    std::string start;
+    std::string whole;    // under F
+    std::string without;  // without F
+  };
+  const std::string epub = zip_member("mimetype", "application/epub+zip") + "PK";
+  const Case cases[] = {
+      {"RIFF\x20\x00\x00\x00WEBPVP8 "s, "WEBP", ""},
+      {"RIFF\x20\x00\x00\x00WEBXVP8 "s, "", ""},
+      {"fLaC\x00\x00\x00\x22"s, "FLAC", ""},
+      {"fLaX\x00\x00\x00\x22"s, "", ""},
+      {"wOFF\x00\x01\x00\x00"s, "WOFF", ""},
+      {"wOF2\x00\x01\x00\x00"s, "WOFF2", ""},
+      {"wOF3\x00\x01\x00\x00"s, "", ""},
+      {"\x00\x00\x00\x18"
+       "ftypheic"s,
+       "HEIC", "-"},
+      {"\x00\x00\x00\x18"
+       "ftypmif1"s,
+       "HEIF", "-"},
+      {"\x00\x00\x00\x18"
+       "ftypavif"s,
+       "AVIF", "-"},
+      {"\x00\x00\x00\x18"
+       "ftypisom"s,
+       "MP4", "MP4"},
+      {epub, "EPUB", "ZIP"},
+      {zip_member("mimetype", "application/epub+zipx") + "PK", "ZIP", "ZIP"},
+  };
+  for (const Case& c : cases) {
+    for (const bool whole : {true, false}) {
+      DataArea area;
+      prepare_data_area(area);
+      const std::string record = record_of(c.start);
+      std::copy(record.begin(), record.end(), area.HEADER.begin());
+      const Verdict verdict = identify_header(area, true, whole);
+      const std::string got = verdict.still_image ? "-" : std::string(verdict.extension);
+      EXPECT_EQ(got, whole ? c.whole : c.without) << c.start << (whole ? " under F" : "");
+    }
+  }
+}
+
+TEST(ExtendedTable, RefinesAContainerToTheFormatItHolds) {
+  const std::string odf = "application/vnd.oasis.opendocument.";
+  const std::pair<std::string, std::string> cases[] = {
+      {zip_member("mimetype", odf + "text") + "PK\x03\x04", "ODT"},
+      {zip_member("mimetype", odf + "spreadsheet") + "PK\x03\x04", "ODS"},
+      {zip_member("mimetype", odf + "presentation") + "PK\x03\x04", "ODP"},
+      {zip_member("mimetype", odf + "graphics") + "PK\x03\x04", "ODG"},
+      {jar_first_member(), "JAR"},
+      {zip_member("META-INF/MANIFEST.MF", "Manifest-Version: 1.0"), "JAR"},
+      {zip_member("meta-inf/manifest.mf", "Manifest-Version: 1.0"), "JAR"},
+      // A META-INF/ without the jar tool's field (an OpenDocument template's,
+      // followed by manifest.xml) stays ZIP.
+      {zip_member("META-INF/", "PK\x03\x04"), "ZIP"},
+      {zip_member("META-INF/LICENSE", "text"), "ZIP"},
+      {"<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\">"s, "SVG"},
+      {"\xEF\xBB\xBF<?xml version=\"1.0\"?><!-- drawn --><!DOCTYPE svg><svg>"s, "SVG"},
+      {ogg_page("\x80theora\x03\x02\x01"), "OGV"},
+      // Near misses: the container's own verdict stays.
+      {zip_member("mimetype", odf + "text-template") + "PK", "ZIP"},
+      {zip_member("mimetype", "application/epub+zip") + "PK", "ZIP"},
+      {zip_member("mimetype", odf + "text", 8) + "PK", "ZIP"},  // compressed
+      {zip_member("mimetypes", odf + "text"), "ZIP"},
+      {zip_member("META-INF", "/x"), "ZIP"},
+      {zip_member("ameta-INF/", ""), "ZIP"},
+      {"<?xml version=\"1.0\"?>\n<svgx>"s, "XML"},
+      {"<?xml version=\"1.0\"?>\n<html><svg>"s, "HTM"},
+      {"<?xml version=\"1.0\"?>" + std::string(60, ' ') + "<svg>", "XML"},  // past the record
+      {ogg_page("\x01vorbis\0\0\0\0"), "OGG"},
+      {ogg_page("\x80theorb"), "OGG"},
+  };
+  for (const auto& [start, extension] : cases) {
+    EXPECT_EQ(verdict_for(start), extension) << start;
+    // Without X the eight's verdict stays, byte for byte.
+    const std::string plain = verdict_for(start, false);
+    EXPECT_TRUE(plain == "" || plain == "ZIP") << start;
+    EXPECT_TRUE(same_container(plain.empty() ? extension : plain, verdict_for(start))) << start;
+  }
+}
+
+TEST(ExtendedTable, MarkupPastTheRecordGetsNoVerdict) {
+  EXPECT_EQ(verdict_for(std::string(78, ' ') + "<html>"), "");
+  EXPECT_EQ(verdict_for("<!-- a long comment -->" + std::string(60, ' ') + "<html>"), "");
+}
+
+}  // namespace
+}  // namespace queltrix
