@@ -4,11 +4,11 @@
 // throughout: a UTF-8 mark is dropped, UTF-16 after its mark is decoded to
 // UTF-8. Without a mark the zero bytes of its start tell its form: none,
 // bytes; far apart, bytes with names ended by NUL (as find -print0 writes
-// them); every other byte with line ends between, UTF-16 (as cmd /u writes
-// it). A start that fits more than one form is refused. A list of bytes
-// that is not UTF-8 is decoded from the code page its writer used, where
-// the host names one. Names end at NUL in a list of bytes whose first bytes
-// hold a NUL, else at LF, a CR before it dropped.
+// them); two apart, with line ends or NULs of one byte order, UTF-16 of
+// that order (as cmd /u writes it). A start that fits more than one form is
+// refused. A list of bytes that is not UTF-8 is decoded from the code page
+// its writer used, where the host names one. Names end at NUL when the
+// first bytes decoded hold a NUL, else at LF, a CR before it dropped.
 #pragma once
 
 #include <cstdint>
