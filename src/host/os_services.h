@@ -123,6 +123,14 @@ class OsServices {
   // Whether the list is read from a terminal, and the keys that end it there.
   virtual bool list_is_terminal() = 0;
   virtual std::string_view end_of_input_keys() = 0;
+  // The code page of a list that is not UTF-8, asked once for the whole
+  // list: on Windows the console's input code page (the OEM one without a
+  // console), which cmd's dir writes; none where a list's bytes are its
+  // names as they stand (POSIX, a console in UTF-8).
+  virtual std::optional<std::uint32_t> list_code_page() = 0;
+  // Bytes of that code page as UTF-8. A text with a byte the page cannot
+  // decode keeps no guess: each byte outside ASCII becomes U+FFFD.
+  virtual std::string utf8_of_code_page(std::uint32_t page, std::string_view bytes) = 0;
 
   // Names of files are taken relative to this directory from here on (a host
   // path; relative ones from the directory the program started in, empty for

@@ -184,12 +184,20 @@ std::size_t PosixServices::write_stdout(const char* bytes, std::size_t count) {
   }
 }
 
-// The list's path is the kernel's in either form.
+// The open never waits: a FIFO's would wait there for a writer, where the
+// interrupt key cannot end the wait. The reads wait instead, and Linux
+// reports a FIFO ready only once a writer has come. The list's path is the
+// kernel's in either form.
 std::uint16_t PosixServices::open_list(std::string_view path, NameForm) {
   const std::string name(path);
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     return open_error(errno, AT_FDCWD, name);
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return OS_GENERAL_FAILURE;
   }
   list_ = fd;
   return OS_OK;
@@ -305,6 +313,16 @@ bool PosixServices::list_is_terminal() {
 
 std::string_view PosixServices::end_of_input_keys() {
   return "Ctrl-D";
+}
+
+// A list's bytes are its names as they stand here, whatever their encoding.
+std::optional<std::uint32_t> PosixServices::list_code_page() {
+  return std::nullopt;
+}
+
+// Never asked for: this side names no code page.
+std::string PosixServices::utf8_of_code_page(std::uint32_t, std::string_view bytes) {
+  return std::string(bytes);
 }
 
 bool PosixServices::stderr_is_terminal() {

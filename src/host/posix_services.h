@@ -23,6 +23,8 @@ class PosixServices final : public OsServices {
   bool list_is_standard_output() override;
   bool list_is_terminal() override;
   std::string_view end_of_input_keys() override;
+  std::optional<std::uint32_t> list_code_page() override;
+  std::string utf8_of_code_page(std::uint32_t page, std::string_view bytes) override;
   std::uint16_t enter_directory(std::string_view path, NameForm form) override;
   std::size_t path_limit() override;
   std::optional<FileIdentity> directory_identity() override;

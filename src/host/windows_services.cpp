@@ -164,8 +164,35 @@ std::wstring current_directory() {
   return grown_path([](DWORD room, wchar_t* into) { return ::GetCurrentDirectoryW(room, into); });
 }
 
-// Paths a batch is handed (its list, its directories) come from other
-// programs in the console's code page.
+std::wstring from_utf8(std::string_view utf8) {
+  const std::u16string wide = utf16_of(utf8);
+  return {reinterpret_cast<const wchar_t*>(wide.data()), wide.size()};
+}
+
+// A list's bytes of a code page as UTF-8; a name with a byte the page
+// cannot decode gets U+FFFD for each byte outside ASCII, never a guess.
+std::string utf8_of_page(UINT page, std::string_view bytes) {
+  if (bytes.empty()) {
+    return {};
+  }
+  const int size = static_cast<int>(bytes.size());
+  const int count =
+      ::MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
+  if (count <= 0) {
+    std::string kept;
+    for (const char byte : bytes) {
+      kept += static_cast<unsigned char>(byte) < 0x80 ? std::string(1, byte) : "\xEF\xBF\xBD";
+    }
+    return kept;
+  }
+  std::u16string wide(static_cast<std::size_t>(count), u'\0');
+  ::MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, bytes.data(), size,
+                        reinterpret_cast<wchar_t*>(wide.data()), count);
+  return utf8_of(wide);
+}
+
+// The command text holds the OEM code page's bytes (the list's path among
+// them): its paths are decoded from that page.
 std::wstring from_console_code_page(std::string_view bytes) {
   if (bytes.empty()) {
     return {};
@@ -263,8 +290,7 @@ WindowsServices::WindowsServices(int, char**)
 // write them.
 std::wstring WindowsServices::path_of(std::string_view name, NameForm form) {
   if (form == NameForm::whole) {
-    const std::u16string wide = utf16_of(name);
-    return {reinterpret_cast<const wchar_t*>(wide.data()), wide.size()};
+    return from_utf8(name);
   }
   return from_console_code_page(name);
 }
@@ -395,6 +421,24 @@ std::string_view WindowsServices::end_of_input_keys() {
   return "Ctrl-Z then Enter";
 }
 
+// cmd's dir writes the console's code page to a pipe or a file; a program
+// without a console takes the OEM one. A console in UTF-8 leaves a list's
+// bytes as they stand.
+std::optional<std::uint32_t> WindowsServices::list_code_page() {
+  UINT page = ::GetConsoleCP();
+  if (page == 0) {
+    page = ::GetOEMCP();
+  }
+  if (page == CP_UTF8) {
+    return std::nullopt;
+  }
+  return page;
+}
+
+std::string WindowsServices::utf8_of_code_page(std::uint32_t page, std::string_view bytes) {
+  return utf8_of_page(page, bytes);
+}
+
 std::optional<std::uint64_t> WindowsServices::list_size() {
   LARGE_INTEGER size{};
   const HANDLE list = static_cast<HANDLE>(list_);
@@ -409,7 +453,7 @@ std::optional<std::uint64_t> WindowsServices::list_size() {
 // directory go on it cannot be renamed, removed or replaced: names are not
 // looked up through another directory of the same path. Relative paths start
 // from the directory the program started in.
-std::uint16_t WindowsServices::enter_directory(std::string_view path, NameForm form) {
+std::uint16_t WindowsServices::enter_directory(std::string_view path, NameForm) {
   if (start_.empty()) {
     start_ = current_directory();
   }
@@ -419,7 +463,9 @@ std::uint16_t WindowsServices::enter_directory(std::string_view path, NameForm f
   if (path.empty()) {
     return OS_OK;
   }
-  if (!::SetCurrentDirectoryW(path_of(path, form).c_str())) {
+  // A directory comes from a list or the arguments, which the program holds
+  // in UTF-8 (the list reader decodes a list of a code page), in either form.
+  if (!::SetCurrentDirectoryW(from_utf8(path).c_str())) {
     const DWORD error = ::GetLastError();
     ::SetCurrentDirectoryW(start_.c_str());
     return error == ERROR_DIRECTORY || error == ERROR_FILE_NOT_FOUND || error == ERROR_INVALID_NAME

@@ -276,6 +276,9 @@ std::uint8_t run_batch(Run& run, const RunEffects& effects, const std::vector<st
     count_untouched(batch, reader);
   }
   batch.progress.clear();
+  if (list && list->form_unclear()) {
+    batch.log.line("The list could be UTF-16 or names ended by NUL: nothing was changed");
+  }
   if (batch.out_of_memory) {
     batch.log.line("Out of memory: the batch stops here");
   }

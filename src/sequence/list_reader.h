@@ -1,13 +1,19 @@
 // The names of a batch's list, or the lines of a log, read in blocks and
 // handed out one at a time, so that memory stays the same however long the
-// list is. A list is read as its writer wrote it: a UTF-8 mark is dropped,
-// UTF-16 after its mark is decoded to UTF-8. Names end at NUL when the first
-// bytes that arrive hold a NUL (as find -print0 writes them), else at LF, a
-// CR before it dropped.
+// list is. A list is read as its writer wrote it, in one encoding
+// throughout: a UTF-8 mark is dropped, UTF-16 after its mark is decoded to
+// UTF-8. Without a mark the zero bytes of its start tell its form: none,
+// bytes; far apart, bytes with names ended by NUL (as find -print0 writes
+// them); two apart, with line ends or NULs of one byte order, UTF-16 of
+// that order (as cmd /u writes it). A start that fits more than one form is
+// refused. A list of bytes that is not UTF-8 is decoded from the code page
+// its writer used, where the host names one. Names end at NUL when the
+// first bytes decoded hold a NUL, else at LF, a CR before it dropped.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,14 +72,27 @@ class ListReader final : public NameSource {
   bool rest_is_at_hand() override { return os_.list_size().has_value(); }
   // Whether the list held anything but its mark.
   bool held_anything() const { return held_anything_; }
+  // Whether the list was refused, unread, for a start that fits UTF-16 and
+  // names ended by NUL alike (or neither). Its next entry is a read error.
+  bool form_unclear() const { return form_unclear_; }
 
  private:
-  enum class Encoding { undecided, utf8, utf16le, utf16be };
+  enum class Encoding {
+    undecided,
+    ascii_so_far,  // UTF-8 or the writer's code page: told by the first byte past ASCII
+    as_written,    // UTF-8, or bytes that are names as they stand
+    code_page,
+    utf16le,
+    utf16be,
+  };
   enum class Separator { undecided, line_end, nul };
 
   bool refill();
   bool read_raw();
-  void take_mark();
+  std::string_view raw_in_hand() const;
+  void take_form();
+  void take_bytes();
+  void tell_utf8_from_code_page();
   void decode_utf16();
   void append_undecodable();
   bool takes_undecodable();
@@ -91,12 +110,14 @@ class ListReader final : public NameSource {
   std::size_t next_undecodable_ = 0;
   char16_t high_surrogate_ = 0;
   Encoding encoding_ = Encoding::undecided;
+  std::optional<std::uint32_t> code_page_;  // of the list's writer, asked once
   Separator separator_ = Separator::undecided;
   std::uint64_t bytes_read_ = 0;
   bool at_end_ = false;
   bool failed_ = false;
   bool interrupted_ = false;
   bool held_anything_ = false;
+  bool form_unclear_ = false;
   std::string name_;
 };
 

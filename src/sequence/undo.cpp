@@ -195,7 +195,7 @@ std::size_t longest_line(OsServices& os) {
   return 2 * (os.path_limit() + 16) + words::CHANGED_TO.size();
 }
 
-enum class LogRead { read, read_error, out_of_memory, interrupted };
+enum class LogRead { read, read_error, form_unclear, out_of_memory, interrupted };
 
 // All of the log, read before anything is undone. A last line without its
 // line end may have been cut by a killed run and is not taken.
@@ -218,7 +218,7 @@ LogRead read_the_log(Run& run, std::vector<LoggedRename>& entries, bool& held_an
   held_anything = reader.held_anything();
   switch (line.kind) {
     case ListEntry::Kind::read_error:
-      return LogRead::read_error;
+      return reader.form_unclear() ? LogRead::form_unclear : LogRead::read_error;
     case ListEntry::Kind::interrupted:
       return LogRead::interrupted;
     default:
@@ -290,6 +290,10 @@ std::uint8_t run_undo(Run& run, const RunEffects& effects) {
   std::vector<LoggedRename> entries;
   bool held_anything = false;
   switch (read_the_log(run, entries, held_anything)) {
+    case LogRead::form_unclear:
+      undo.log.line("The log could be UTF-16 or lines ended by NUL: nothing was changed");
+      RUN_ERROR(run, ERROR_OTHER);
+      return *run.ending;
     case LogRead::read_error:
       RUN_ERROR(run, ERROR_OTHER);  // nothing undone from a log that was not read to its end
       return *run.ending;

@@ -1,7 +1,8 @@
 // Code points: one as UTF-8 (the one encoder the list reader and the Windows
 // names use), UTF-16's surrogate pairs (which the list reader and the Windows
-// names decode, the Windows names encode and the text rules check), and the
-// UTF-8 byte order mark.
+// names decode, the Windows names encode and the text rules check), the
+// UTF-8 byte order mark, and whether bytes are UTF-8 at all (which tells the
+// list reader a list's encoding).
 #pragma once
 
 #include <cstddef>
@@ -57,6 +58,44 @@ inline void append_utf16(std::u16string& out, char32_t code) {
   } else {
     out += static_cast<char16_t>(code);
   }
+}
+
+// Whether the bytes are UTF-8 throughout: each sequence in its shortest
+// form, no surrogate, nothing past U+10FFFF. A sequence the end cuts short
+// counts as UTF-8 when more bytes may follow it.
+constexpr bool is_utf8(std::string_view bytes, bool more_may_follow) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    std::size_t length = 0;
+    char32_t code = 0;
+    char32_t least = 0;
+    if (lead < 0x80) {
+      length = 1, code = lead;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2, code = lead & 0x1F, least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3, code = lead & 0x0F, least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4, code = lead & 0x07, least = 0x10000;
+    } else {
+      return false;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+      if (at + k == bytes.size()) {
+        return more_may_follow;
+      }
+      const auto next = static_cast<unsigned char>(bytes[at + k]);
+      if ((next & 0xC0) != 0x80) {
+        return false;
+      }
+      code = code << 6 | (next & 0x3F);
+    }
+    if (code < least || code > 0x10FFFF || is_high_surrogate(code) || is_low_surrogate(code)) {
+      return false;
+    }
+    at += length;
+  }
+  return true;
 }
 
 }  // namespace queltrix

@@ -7,4 +7,7 @@ namespace queltrix {
 // Windows opens COM1, NUL.TXT and the like as devices: no file bears them.
 bool host_files_can_bear_device_names();
 
+// Windows reads a list that is not UTF-8 in a code page; POSIX reads its bytes.
+bool host_reads_lists_in_code_pages();
+
 }  // namespace queltrix

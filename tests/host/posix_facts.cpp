@@ -6,4 +6,8 @@ bool host_files_can_bear_device_names() {
   return true;
 }
 
+bool host_reads_lists_in_code_pages() {
+  return false;
+}
+
 }  // namespace queltrix

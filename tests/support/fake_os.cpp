@@ -7,6 +7,7 @@
 #include "host/windows_names.h"
 #include "sequence/program.h"
 #include "shared/letters.h"
+#include "shared/utf8.h"
 
 namespace queltrix::testing {
 
@@ -233,6 +234,15 @@ bool FakeOs::list_is_terminal() {
 
 std::string_view FakeOs::end_of_input_keys() {
   return "Ctrl-D";
+}
+
+std::string FakeOs::utf8_of_code_page(std::uint32_t page, std::string_view bytes) {
+  log(Call::utf8_of_code_page, std::string(bytes), page);
+  std::string utf8;
+  for (const char byte : bytes) {
+    append_utf8(utf8, static_cast<unsigned char>(byte));
+  }
+  return utf8;
 }
 
 std::optional<FileIdentity> FakeOs::directory_identity() {

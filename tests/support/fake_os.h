@@ -38,6 +38,7 @@ enum class Call {
   open_list,
   read_list,
   enter_directory,
+  utf8_of_code_page,
 };
 
 struct Request {
@@ -88,6 +89,9 @@ class FakeOs final : public OsServices {
   bool windows_names = false;    // whole names are taken only as Windows takes them
   bool rename_checks = false;    // the rename checks the file read itself, as on Windows
   std::optional<std::size_t> list_interrupted_at;  // the interrupt key ends the wait here
+  // The code page the double says a list's writer used. Whatever its number,
+  // the double decodes it as Latin-1: each byte is the code point of its value.
+  std::optional<std::uint32_t> list_page;
   std::uint64_t now_ms = 0;
   std::uint64_t clock_step_ms = 0;  // the clock moves on by this at every look
 
@@ -120,6 +124,8 @@ class FakeOs final : public OsServices {
   bool list_is_standard_output() override;
   bool list_is_terminal() override;
   std::string_view end_of_input_keys() override;
+  std::optional<std::uint32_t> list_code_page() override { return list_page; }
+  std::string utf8_of_code_page(std::uint32_t page, std::string_view bytes) override;
   std::uint16_t enter_directory(std::string_view path, NameForm form) override;
   std::size_t path_limit() override;
   std::optional<FileIdentity> directory_identity() override;
