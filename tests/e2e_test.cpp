@@ -94,6 +94,9 @@ class EndToEnd : public ::testing::Test {
   fs::path work;  // where the program is started: the scratch directory unless a test says
 
   void SetUp() override {
+    // A program that ends before it has read all its input must not end the
+    // test too: the test's write to that input fails instead.
+    ::signal(SIGPIPE, SIG_IGN);
     std::string pattern = (fs::temp_directory_path() / "queltrix-e2e-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir = pattern;
@@ -133,6 +136,9 @@ class EndToEnd : public ::testing::Test {
                     int stderr_fd = -1) {
     const pid_t pid = ::fork();
     if (pid == 0) {
+      // The program starts as a shell starts it, where a write to a closed
+      // pipe ends the process unless the program itself ignores the signal.
+      ::signal(SIGPIPE, SIG_DFL);
       ::dup2(stdin_fd, 0);
       ::dup2(stdout_fd, 1);
       if (stderr_fd >= 0) {
