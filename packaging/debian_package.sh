@@ -37,6 +37,16 @@ for leftover in .debhelper files debhelper-build-stamp queltrix '*.substvars' '*
 done
 tar -C "$here" -cf - "${excludes[@]}" . | tar -C "$work/queltrix-$version" -xf -
 
+# What the build needs is said by the packages' names, as apt-get takes them
+# (debhelper-compat is debhelper's).
+if ! unmet=$(cd "$work/queltrix-$version" && dpkg-checkbuilddeps 2>&1); then
+  echo "$unmet" >&2
+  names=$(sed -n 's/.*Unmet build dependencies: //p' <<<"$unmet" |
+    sed -e 's/([^)]*)//g' -e 's/<[^>]*>//g' -e 's/:native//g' -e 's/debhelper-compat/debhelper/g' |
+    tr -s ' ' | sed 's/^ //; s/ $//')
+  echo "The Debian package's build needs: sudo apt-get install $names" >&2
+  exit 1
+fi
 (cd "$work/queltrix-$version" && dpkg-buildpackage -us -uc "$@")
 
 rm -f "$out"/queltrix_*.deb
