@@ -27,8 +27,13 @@ PREFIX ?= /usr/local
 install: all
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-package: all
-	cd $(BUILD) && cpack
+# The Debian package, built by dpkg-buildpackage from debian/ (its tests run
+# too): $(BUILD)/queltrix_VERSION_ARCH.deb. PACKAGE_BUILD=-F builds the
+# source package as well.
+PACKAGE_BUILD ?= -b
+
+package:
+	packaging/debian_package.sh $(BUILD) $(PACKAGE_BUILD)
 
 # The Windows build, cross-built with mingw-w64; its tests run under Wine.
 WINDOWS_BUILD ?= build-windows
