@@ -130,9 +130,10 @@ TEST_F(BatchRun, WindowsDeviceNamesAsWindowsDecidesThem) {
   EXPECT_TRUE(files().empty()) << "nothing is created";
 }
 
-// A lone surrogate on the command line, and bytes that are not UTF-8 in a
-// list without a mark, never become U+FFFD: the file that bears it is left
-// alone.
+// A lone surrogate on the command line never becomes U+FFFD, and a list's
+// bytes that are not UTF-8 are read in the code page its writer used (with
+// no console, the OEM page: E9 is Greek capital theta in 437): the file that
+// bears U+FFFD is left alone.
 TEST_F(BatchRun, WindowsNamesThatDoNotDecodeAreRefused) {
   ONLY_ON_WINDOWS("names are UTF-16 there");
   write_file("x" + FFFD + ".dat", GIF);
@@ -143,7 +144,7 @@ TEST_F(BatchRun, WindowsNamesThatDoNotDecodeAreRefused) {
   EXPECT_EQ(log_lines(several).size(), 3u);
   EXPECT_EQ(several.out.find(" changed to "), std::string::npos) << several.out;
   const Outcome listed = run({"(+L+F)"}, "x\xE9.dat\n");
-  EXPECT_EQ(log_lines(listed)[0], "x\xE9.dat: Run time error number: 004");
+  EXPECT_EQ(log_lines(listed)[0], "x\xCE\x98.dat: Run time error number: 013");
   EXPECT_EQ(files(), (std::map<std::string, std::string>{{"x" + FFFD + ".dat", GIF}}));
 }
 
