@@ -47,9 +47,16 @@ TEST(ExtendedTable, FilesMadeByRealToolsGetTheirExtension) {
   ASSERT_GE(all.size(), 70u) << "fixtures missing: " QUELTRIX_FIXTURES;
   for (const Fixture& f : all) {
     ASSERT_GE(f.content.size(), 80u) << f.file;
-    // "-": no verdict, for a still image or a file no row knows.
-    const std::string verdict = verdict_in_block(f.content);
+    // "-": no verdict, for a still image or a file no row knows. An extension
+    // longer than 8.3 takes is given under whole names; without them such a
+    // file gets none, or TXT where it is text.
+    const bool whole = f.extension.size() > 3;
+    const std::string verdict = verdict_in_block(f.content, whole);
     EXPECT_EQ(verdict.empty() ? "-" : verdict, f.extension) << f.file;
+    if (whole) {
+      const std::string without = verdict_in_block(f.content);
+      EXPECT_TRUE(without.empty() || without == "TXT") << f.file << " gets " << without;
+    }
     // Without X only the eight are known: their verdict is the same, or the
     // container's that X refines.
     const std::string plain = verdict_for(f.content, false);

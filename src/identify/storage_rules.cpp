@@ -154,13 +154,16 @@ Span vmdk_descriptor(std::span<const char> block) {
   return after == '\n' || after == '\r' ? Span{1, FIRST_LINE.size() + 1} : Span{};
 }
 
-// The banner before the signature at 65: <<< , the product's name, then
-// "Disk Image >>>" and a line end.
+// The banner before the signature at 65, as VirtualBox and QEMU write it:
+// "<<< ", the product's name, " Disk Image >>>" and a line end; then major
+// version 1.
 Span vdi_banner(std::span<const char> block) {
   const std::string_view banner = text_of(block).substr(0, 64);
-  constexpr std::string_view END = "VirtualBox Disk Image >>>\n";
-  return banner.starts_with("<<< ") && banner.find(END) != std::string_view::npos ? Span{1, 68}
-                                                                                  : Span{};
+  constexpr std::string_view END = " Disk Image >>>\n";
+  return banner.starts_with("<<< ") && banner.find(END) != std::string_view::npos &&
+                 little_endian(block, 71, 2) == 1
+             ? Span{1, 72}
+             : Span{};
 }
 
 }  // namespace queltrix::storage_rules
