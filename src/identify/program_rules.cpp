@@ -39,6 +39,7 @@ struct ElfHeader {
   bool wide = false;  // 64-bit
   bool little = false;
   std::uint16_t type = 0;
+  std::uint64_t entry = 0;
   std::uint64_t program_headers = 0;  // offset from 0
   std::uint16_t entry_size = 0;
   std::uint16_t entries = 0;
@@ -63,6 +64,7 @@ std::optional<ElfHeader> elf_header(std::span<const char> block) {
   header.type = static_cast<std::uint16_t>(field(17, 17, 2, 2));
   const std::uint64_t version = field(21, 21, 4, 4);
   const std::uint64_t header_size = field(41, 53, 2, 2);
+  header.entry = field(25, 25, 4, 8);
   header.program_headers = field(29, 33, 4, 8);
   header.entry_size = static_cast<std::uint16_t>(field(43, 55, 2, 2));
   header.entries = static_cast<std::uint16_t>(field(45, 57, 2, 2));
@@ -220,7 +222,8 @@ Span elf_library(std::span<const char> block) {
     return {};
   }
   const auto headers = program_headers(block, *header);
-  if (!headers || has_interpreter(*headers, *header) || !loadable(*headers, *header)) {
+  if (header->entry != 0 || !headers || has_interpreter(*headers, *header) ||
+      !loadable(*headers, *header)) {
     return {};
   }
   const std::uint64_t end = header->program_headers + headers->size();
@@ -228,10 +231,10 @@ Span elf_library(std::span<const char> block) {
 }
 
 // An executable, or a shared object the block does not show as a library:
-// one with an interpreter (a position-independent executable, or a library
-// that runs as a program too), a copy that keeps only debugging sections,
-// or program headers past the bytes read. The table tries the library row
-// first.
+// one with an interpreter or an entry point (a position-independent
+// executable, static or not, or a library that runs as a program too), a
+// copy that keeps only debugging sections, or program headers past the
+// bytes read. The table tries the library row first.
 Span elf_program(std::span<const char> block) {
   const auto header = elf_header(block);
   return header && (header->type == ElfType::executable || header->type == ElfType::shared)

@@ -13,10 +13,12 @@
 namespace queltrix::program_rules {
 
 // ELF, by the type in its header: a relocatable object; a shared object the
-// first block shows as a library (no interpreter, a dynamic segment, every
-// segment that is not written to held whole in the file); an executable, or
-// a shared object the first block does not show as a library, the family's
-// verdict; a core dump.
+// first block shows as a library (no entry point, no interpreter, a dynamic
+// segment, every segment that is not written to held whole in the file); an
+// executable, or a shared object the first block does not show as a library,
+// the family's verdict; a core dump. A position-independent executable is
+// told from a library by its entry point or interpreter: the flag that names
+// it lies in the dynamic section, past the first block.
 Span elf_object(std::span<const char> block);
 Span elf_library(std::span<const char> block);
 Span elf_program(std::span<const char> block);
