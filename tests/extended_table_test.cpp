@@ -15,16 +15,29 @@
 namespace queltrix {
 namespace {
 
+using testing::ac3_frame;
+using testing::adts_frame;
+using testing::ar_first_member;
+using testing::be32;
 using testing::compound_document;
 using testing::dbase_header;
+using testing::dv_first_blocks;
+using testing::DV_IDS;
+using testing::elf64;
+using testing::ElfSegment;
 using testing::Fixture;
 using testing::fixtures;
 using testing::InBlock;
 using testing::jar_first_member;
+using testing::le16;
+using testing::le32;
+using testing::library_segments;
+using testing::macho_header;
 using testing::ogg_page;
 using testing::pe_program;
 using testing::record_of;
 using testing::tar_first_header;
+using testing::transport_packets;
 using testing::utf16_low_first;
 using testing::verdict_for;
 using testing::verdict_in_block;
@@ -47,9 +60,16 @@ TEST(ExtendedTable, FilesMadeByRealToolsGetTheirExtension) {
   ASSERT_GE(all.size(), 70u) << "fixtures missing: " QUELTRIX_FIXTURES;
   for (const Fixture& f : all) {
     ASSERT_GE(f.content.size(), 80u) << f.file;
-    // "-": no verdict, for a still image or a file no row knows.
-    const std::string verdict = verdict_in_block(f.content);
+    // "-": no verdict, for a still image or a file no row knows. An extension
+    // longer than 8.3 takes is given under whole names; without them such a
+    // file gets none, or TXT where it is text.
+    const bool whole = f.extension.size() > 3;
+    const std::string verdict = verdict_in_block(f.content, whole);
     EXPECT_EQ(verdict.empty() ? "-" : verdict, f.extension) << f.file;
+    if (whole) {
+      const std::string without = verdict_in_block(f.content);
+      EXPECT_TRUE(without.empty() || without == "TXT") << f.file << " gets " << without;
+    }
     // Without X only the eight are known: their verdict is the same, or the
     // container's that X refines.
     const std::string plain = verdict_for(f.content, false);
@@ -131,7 +151,7 @@ TEST(ExtendedTable, ArchivesAndTheirNearMisses) {
       {"\x60\xEB"s, ""},
       {"  -lh5x"s, ""},
       {"!<arch>\ndebian-binarx"s, ""},
-      {"!<arch>\nlibfoo.o/       "s, ""},  // a static library
+      {"!<arch>\nlibfoo.o/       "s, ""},  // a member header cut short
       {"\xED\xAB\xEE\xDC"s, ""},
       {"\x28\xB5\x2F\xFE"s, ""},
       {"\x04\x22\x4D\x19"s, ""},
@@ -462,6 +482,216 @@ TEST(ExtendedTable, ProgramsAndDataAndTheirNearMisses) {
   for (const auto& [start, extension] : cases) {
     EXPECT_EQ(verdict_for(start), extension) << ::testing::PrintToString(start);
   }
+}
+
+// Cases of the first block, each with its verdict under whole names (F) and
+// without.
+struct BlockCase {
+  std::string content;
+  std::string whole;    // under F
+  std::string without;  // without F
+};
+void expect_block_verdicts(const std::vector<BlockCase>& cases) {
+  for (const BlockCase& c : cases) {
+    EXPECT_EQ(verdict_in_block(c.content, true), c.whole) << ::testing::PrintToString(c.content);
+    EXPECT_EQ(verdict_in_block(c.content), c.without) << ::testing::PrintToString(c.content);
+  }
+}
+
+// ELF by its type and program headers, ar archives, Mach-O and Java classes.
+TEST(ExtendedTable, ProgramsAndObjectsAndTheirNearMisses) {
+  using testing::PT_DYNAMIC;
+  using testing::PT_INTERP;
+  using testing::PT_LOAD;
+  using testing::READ_EXECUTE;
+  using testing::READ_WRITE;
+  const auto with = [](std::vector<ElfSegment> segments, const ElfSegment& more) {
+    segments.push_back(more);
+    return segments;
+  };
+  const std::vector<ElfSegment> library = library_segments();
+  std::string bad_version = elf64(3, 0, library);
+  bad_version[20] = 2;
+  std::string bad_class = elf64(1, 0, {});
+  bad_class[4] = 3;
+  std::string bad_header_size = elf64(1, 0, {});
+  bad_header_size[52] = 60;
+  // A 32-bit big-endian relocatable object.
+  const std::string object32 =
+      "\x7F"
+      "ELF\x01\x02\x01"s +
+      std::string(9, '\0') + "\0\x01\0\x08\0\0\0\x01"s + std::string(16, '\0') +
+      "\0\x34\0\x20\0\0\0\x28\0\x0A\0\x09"s;
+  const std::string java = "\xCA\xFE\xBA\xBE\0\0\0\x34\0\x1D\x0A\0\x06"s;
+  const std::vector<BlockCase> cases = {
+      {elf64(1, 0, {}), "O", "O"},
+      {object32, "O", "O"},
+      {elf64(3, 0, library), "SO", "SO"},
+      {elf64(2, 0x401000, with(library, {PT_INTERP, 4, 0x1C, 0x1C})), "ELF", "ELF"},
+      // A position-independent executable: its interpreter, or (static) its
+      // entry point.
+      {elf64(3, 0x1040, with(library, {PT_INTERP, 4, 0x1C, 0x1C})), "ELF", "ELF"},
+      {elf64(3, 0, with(library, {PT_INTERP, 4, 0x1C, 0x1C})), "ELF", "ELF"},
+      {elf64(3, 0x1040, library), "ELF", "ELF"},
+      // A copy that keeps only the debugging sections: no bytes behind its
+      // code or its dynamic segment.
+      {elf64(3, 0, {{PT_LOAD, READ_EXECUTE, 0, 0x1000}, {PT_DYNAMIC, READ_WRITE, 0x150, 0x150}}),
+       "ELF", "ELF"},
+      {elf64(3, 0, {{PT_LOAD, READ_EXECUTE, 0x1000, 0x1000}, {PT_DYNAMIC, READ_WRITE, 0, 0x150}}),
+       "ELF", "ELF"},
+      {elf64(3, 0, {{PT_LOAD, READ_EXECUTE, 0x1000, 0x1000}}), "ELF", "ELF"},  // no dynamic segment
+      {elf64(3, 0, {}), "ELF", "ELF"},                                         // no program headers
+      {elf64(4, 0, {{4, 4, 0x100, 0}}), "CORE", ""},
+      {elf64(0, 0, {}), "", ""},
+      {elf64(0xFE00, 0, {}), "", ""},
+      {bad_version, "", ""},
+      {bad_class, "", ""},
+      {bad_header_size, "", ""},
+      {ar_first_member("!<arch>\n", "/", "128"), "A", "A"},
+      {ar_first_member("!<arch>\n", "library.o/", "1152"), "A", "A"},
+      {ar_first_member("!<thin>\n", "//", "22"), "A", "A"},
+      {ar_first_member("!<arch>\n", "library.o/", "1152", "`\r"), "", ""},
+      {ar_first_member("!<arch>\n", "library.o/", ""), "", ""},  // no size
+      {ar_first_member("!<arch>\n", "library.o/", "11x2"), "", ""},
+      {ar_first_member("!<arch>\n", " library.o", "1152"), "", ""},
+      {ar_first_member("!<arch>\n", "debian-binary", "4"), "DEB", "DEB"},
+      {macho_header(true, true, 0x01000007, 1), "O", "O"},
+      {macho_header(false, false, 18, 1), "O", "O"},  // 32-bit PowerPC
+      {macho_header(true, true, 0x0100000C, 6), "DYLIB", ""},
+      {macho_header(true, true, 0x01000007, 2), "", ""},  // an executable: no extension
+      {macho_header(true, true, 0x01000008, 1), "", ""},  // no such processor
+      {macho_header(true, true, 7, 1), "", ""},           // a 32-bit processor, a 64-bit header
+      {java, "CLASS", ""},
+      {"\xCA\xFE\xBA\xBE\0\x03\0\x2D\0\x10\x07"s, "CLASS", ""},  // Java 1.0
+      {"\xCA\xFE\xBA\xBE\0\0\0\x2C\0\x10\x07"s, "", ""},
+      {"\xCA\xFE\xBA\xBE\0\0\0\x34\0\x1D\x02"s, "", ""},  // no such constant tag
+      // A fat Mach-O: the same four bytes, then its count of architectures.
+      {"\xCA\xFE\xBA\xBE\0\0\0\x02\x01\0\0\x07\0\0\0\x03\0\0\x10\0"s, "", ""},
+  };
+  expect_block_verdicts(cases);
+  // On the record alone a shared object's program headers are out of sight:
+  // the family's verdict.
+  EXPECT_EQ(verdict_for(elf64(3, 0, library)), "ELF");
+}
+
+// Sound and video streams: two frames of one stream in the first block.
+TEST(ExtendedTable, StreamsAndTheirNearMisses) {
+  const std::string aac = adts_frame(4, 300) + adts_frame(4, 280) + adts_frame(4, 310);
+  const std::string mp3_frame = "\xFF\xFB\x90\x64"s + std::string(413, '\0');
+  std::string tei = transport_packets(0, 188, 22);
+  tei[188 * 5 + 1] = '\xC0';  // a transport error
+  std::string reserved = transport_packets(0, 188, 22);
+  reserved[188 * 7 + 3] = '\x00';  // adaptation field control 00
+  std::vector<std::string> swapped = DV_IDS;
+  std::swap(swapped[1], swapped[3]);
+  const std::string mxf = "\x06\x0E\x2B\x34\x02\x05\x01\x01\x0D\x01\x02\x01\x01\x02"s;
+  const std::vector<BlockCase> cases = {
+      {aac, "AAC", "AAC"},
+      {adts_frame(4, 300) + std::string(300, '\x21'), "", ""},  // one frame only
+      {adts_frame(4, 300) + adts_frame(3, 300), "", ""},        // another rate
+      {adts_frame(13, 300) + adts_frame(13, 300), "", ""},      // no such rate
+      {adts_frame(4, 300).substr(0, 3) + "\x80\0\x1F\xFC"s + std::string(300, '\0'), "", ""},
+      {mp3_frame + mp3_frame, "MP3", "MP3"},
+      {ac3_frame(8) + ac3_frame(8), "AC3", "AC3"},
+      {ac3_frame(6) + ac3_frame(6), "AC3", "AC3"},
+      {ac3_frame(8) + std::string(256, '\x55'), "", ""},
+      {ac3_frame(16) + ac3_frame(16), "", ""},  // E-AC-3
+      {ac3_frame(8) + ac3_frame(6), "", ""},
+      {transport_packets(0, 188, 22), "TS", "TS"},
+      {transport_packets(0, 188, 4), "TS", "TS"},
+      {transport_packets(0, 188, 3), "", ""},
+      {transport_packets(0, 188, 10) + "\x46" + transport_packets(0, 188, 12).substr(1), "", ""},
+      {tei, "", ""},
+      {reserved, "", ""},
+      {transport_packets(4, 192, 21), "MTS", "MTS"},
+      {transport_packets(0, 192, 21), "", ""},
+      {"G is a letter; " + std::string(400, 'G'), "", ""},
+      {dv_first_blocks(DV_IDS), "DV", "DV"},
+      {dv_first_blocks(swapped), "", ""},
+      {dv_first_blocks(DV_IDS).substr(0, 400), "", ""},
+      {mxf + "\x04\x00"s + std::string(64, '\0'), "MXF", "MXF"},
+      {mxf + "\x05\x00"s + std::string(64, '\0'), "", ""},
+      {mxf + "\x02\x01"s + std::string(64, '\0'), "", ""},
+  };
+  expect_block_verdicts(cases);
+}
+
+// Compressed files, cpio, RAR 1.4, disk images, DICOM and pictures of their
+// own header formats.
+TEST(ExtendedTable, DisksArchivesAndNewerPicturesAndTheirNearMisses) {
+  const auto cpio_new = [](const std::string& magic, const std::string& name_length,
+                           const std::string& name) {
+    std::string h = magic + "00000001" + "000081a4";
+    for (int field = 0; field < 9; ++field) {
+      h += "00000000";
+    }
+    return h + name_length + "00000000" + name + std::string(8, '\0');
+  };
+  const std::string odc = "070707"s + "000001" + "000002" + "100644" + "000000" + "000000" +
+                          "000001" + "000000" + "14567012345" + "000014" + "00000000004";
+  const std::string dicom_preamble(128, '\0');
+  const std::string tiff_preamble = "II*\0"s + std::string(124, '\0');
+  std::string qcow2 =
+      "QFI\xFB"s + be32(3) + std::string(12, '\0') + be32(16) + std::string(8, '\0') + be32(0);
+  std::string vmdk = "KDMV"s + le32(1) + le32(3) + std::string(32, '\0') + le32(512);
+  std::string vdi = "<<< Oracle VM VirtualBox Disk Image >>>\n"s;
+  vdi.resize(64, '\0');
+  vdi += "\x7F\x10\xDA\xBE"s + le16(1) + le16(1);
+  std::string vdi_major = vdi;
+  vdi_major[70] = 2;
+  const std::vector<BlockCase> cases = {
+      {"\x1F\x9D\x90"s, "Z", "Z"},
+      {"\x1F\x9D\x10"s, "Z", "Z"},
+      {"\x1F\x9D\x88"s, "", ""},  // 8-bit codes
+      {"\x1F\x9D\xB0"s, "", ""},  // an unknown flag
+      {cpio_new("070701", "0000000c", "numbers.txt\0"s), "CPIO", ""},
+      {cpio_new("070702", "0000000c", "numbers.txt\0"s), "CPIO", ""},
+      {cpio_new("070701", "0000000b", "numbers.txt\0"s), "", ""},  // the NUL is not where said
+      {cpio_new("070701", "0000000z", "numbers.txt\0"s), "", ""},
+      {odc + "numbers.txt\0"s + std::string(20, '\0'), "CPIO", ""},
+      {odc.substr(0, 40) + "8" + odc.substr(41) + "numbers.txt\0"s, "", ""},
+      {"\xC7\x71\0\0\x01\0\xA4\x81"s + std::string(12, '\0') + "\x0C\0\0\0\0\0numbers.txt\0"s,
+       "CPIO", ""},
+      {"\x71\xC7\0\0\0\x01\x81\xA4"s + std::string(12, '\0') + "\0\x0C\0\0\0\0numbers.txt\0"s,
+       "CPIO", ""},
+      {"\xC7\x71\0\0\x01\0\xA4\x81"s + std::string(12, '\0') + "\x0C\0\0\0\0\0numbers\x01txt\0"s,
+       "", ""},
+      {"RE~^\x07\x00\x00"s, "RAR", "RAR"},
+      {"RE~^\x07\x00\x08"s, "RAR", "RAR"},  // solid
+      {"RE~^\x03\x00\x00"s, "", ""},
+      {"RE~^\x07\x00\x40"s, "", ""},
+      {"QFI\xFB\0\0\0\x01"s + std::string(24, '\0') + "\x0C\x09"s, "QCOW", ""},
+      {qcow2, "QCOW2", ""},
+      {"QFI\xFB"s + be32(4) + std::string(12, '\0') + be32(16), "", ""},
+      {"QFI\xFB"s + be32(3) + std::string(12, '\0') + be32(30), "", ""},
+      {vmdk, "VMDK", ""},
+      {"KDMV"s + le32(1) + le32(3) + std::string(32, '\0') + le32(256), "", ""},
+      {"# Disk DescriptorFile\nversion=1\nCID=fffffffe\nparentCID=ffffffff\n"
+       "createType=\"monolithicFlat\"\n"s,
+       "VMDK", "TXT"},
+      {"# Disk DescriptorFiles are text\n"s + std::string(60, 'x') + "\n", "TXT", "TXT"},
+      {vdi, "VDI", "VDI"},
+      {vdi_major, "", ""},
+      {"vhdxfile"s + std::string(72, '\0'), "VHDX", ""},
+      {dicom_preamble + "DICM\x02\0\0\0UL\x04\0"s, "DCM", "DCM"},
+      // A preamble that holds a TIFF's header is the DICOM file's still.
+      {tiff_preamble + "DICM\x02\0\0\0UL\x04\0"s, "DCM", "DCM"},
+      {tiff_preamble + "DICM\x08\0\0\0UL\x04\0"s, "TIF", "TIF"},
+      {dicom_preamble + "DICM\x02\0\0\0ul\x04\0"s, "", ""},
+      {"\xB1\x68\xDE\x3A\x04\x10\0\0\0\0\0\0"s, "DCX", "DCX"},
+      {"\xB1\x68\xDE\x3A\x04\0\0\0\0\0\0\0"s, "", ""},  // a page inside the table
+      {"\xB1\x68\xDE\x3A\x04\x10\0\0\x00\x08\0\0"s, "", ""},
+      {"\xFF\x0A\xFA\x1F"s, "JXL", "JXL"},
+      {"\0\0\0\x0CJXL \r\n\x87\n\0\0\0\x14"s, "JXL", "JXL"},
+      {"\0\0\0\x0CJXL \r\n\x87\x0B"s, "", ""},
+      {"BPG\xFB\x20\x00\x10\x10"s, "BPG", "BPG"},
+      {"BPG\xFB\xC0\x00\x10\x10"s, "", ""},  // pixel format 6
+      {"BPG\xFB\x27\x00\x10\x10"s, "", ""},  // 15 bits
+      {"qoif\0\0\0\x10\0\0\0\x10\x03\x00"s, "QOI", "QOI"},
+      {"qoif\0\0\0\x10\0\0\0\x10\x05\x00"s, "", ""},
+      {"qoif\0\0\0\0\0\0\0\x10\x04\x01"s, "", ""},
+  };
+  expect_block_verdicts(cases);
 }
 
 TEST(ExtendedTable, NeverChangesAVerdictOfTheEight) {

@@ -7,8 +7,11 @@
 #include "identify/binary_rules.h"
 #include "identify/compound_document.h"
 #include "identify/markup_rules.h"
+#include "identify/media_rules.h"
 #include "identify/plain_text.h"
+#include "identify/program_rules.h"
 #include "identify/signature_table.h"
+#include "identify/storage_rules.h"
 #include "identify/text_rules.h"
 #include "shared/utf8.h"
 
@@ -18,6 +21,9 @@ namespace {
 using namespace std::string_view_literals;
 using namespace binary_rules;
 using namespace markup_rules;
+using namespace media_rules;
+using namespace program_rules;
+using namespace storage_rules;
 using namespace text_rules;
 
 // In the order they are tried: the first entry that matches decides. A row
@@ -28,6 +34,14 @@ constexpr ExtendedEntry EXTENDED_TABLE[] = {
     // A tar's first bytes are its first member's name, which could look like
     // anything below: its checksummed header decides first.
     {{"TAR", "tar"}, {258, "ustar"sv}, {}, tar_header, tar_size, Needs::first_block},
+    // DICOM's first 128 bytes are free for another format's header: DICM at
+    // 129 decides before any row that reads them.
+    {{"DCM", "dcm dicom"},
+     {129, "DICM"sv},
+     {133, "\x02\0"sv},
+     dicom_meta,
+     nullptr,
+     Needs::first_block},
     {"JPG", {1, "\xFF\xD8\xFF"sv}},
     {"PNG", {1, "\x89PNG\r\n\x1A\n"sv}},
     {{"TIF", "tif tiff"}, {1, "II*\0"sv}},
@@ -43,11 +57,14 @@ constexpr ExtendedEntry EXTENDED_TABLE[] = {
     {"RTF", {1, "{\\rtf"sv}},
     {"7Z", {1, "7z\xBC\xAF\x27\x1C"sv}},
     {"RAR", {1, "Rar!\x1A\x07"sv}},
+    {"RAR", {1, "RE~^"sv}, {}, rar14_header},  // RAR 1.4
     {{"GZ", "gz tgz"}, {1, "\x1F\x8B\x08"sv}},
     {{"BZ2", "bz2 tbz2 tbz"}, {1, "BZh"sv}, {}, bzip2_block_size},
     {{"XZ", "xz txz"}, {1, "\xFD\x37zXZ\0"sv}},
+    {{"Z", "z taz"}, {1, "\x1F\x9D"sv}, {}, compress_flags},
     {"CAB", {1, "MSCF\0\0\0\0"sv}},
     {{"PSD", "psd psb"}, {1, "8BPS"sv}},
+    {"DCX", {1, "\xB1\x68\xDE\x3A"sv}, {}, dcx_pages},
     {"OGV", {1, "OggS"sv}, {}, theora_first_packet},
     {{"OGG", "ogg oga opus spx"}, {1, "OggS"sv}},
     // An Embedded OpenType font opens with its own little-endian size, which
@@ -60,6 +77,9 @@ constexpr ExtendedEntry EXTENDED_TABLE[] = {
     {"MP3", {1, "\xFF\xF3"sv}},
     {"MP3", {1, "\xFF\xE2"sv}},  // MPEG-2.5
     {"MP3", {1, "\xFF\xE3"sv}},
+    // Frames of a short sync word: two of one stream in the first block.
+    {{"AAC", "aac adts"}, {1, "\xFF"sv}, {}, adts_frames, nullptr, Needs::first_block},
+    {"AC3", {1, "\x0B\x77"sv}, {}, ac3_frames, nullptr, Needs::first_block},
     {"CR3", {5, "ftyp"sv}, {9, "crx "sv}},  // a Canon raw, before the ftyp catch-all
     {{"MOV", "mov qt"}, {5, "ftyp"sv}, {9, "qt  "sv}},
     {{"M4A", "m4a m4b"}, {5, "ftyp"sv}, {9, "M4A "sv}},
@@ -81,6 +101,10 @@ constexpr ExtendedEntry EXTENDED_TABLE[] = {
     {{"ICC", "icc icm"}, {37, "acsp"sv}, {}, icc_profile, icc_size},
     {{"MPG", "mpg mpeg mpe m1v m2v vob"}, {1, "\0\0\x01\xBA"sv}},  // program stream
     {"MPG", {1, "\0\0\x01\xB3"sv}},                                // video sequence
+    {{"TS", "ts m2t"}, {1, "G"sv}, {}, transport_packets, nullptr, Needs::first_block},
+    {{"MTS", "mts m2ts"}, {5, "G"sv}, {}, timed_transport_packets, nullptr, Needs::first_block},
+    {"MXF", {1, "\x06\x0E\x2B\x34\x02\x05\x01\x01\x0D\x01\x02\x01\x01\x02"sv}, {}, mxf_partition},
+    {{"DV", "dv dif"}, {1, "\x1F\x07\x00"sv}, {}, dv_dif_blocks, nullptr, Needs::first_block},
     {"SWF", {1, "FWS"sv}},
     {"SWF", {1, "CWS"sv}},
     {"SWF", {1, "ZWS"sv}},
@@ -106,6 +130,46 @@ constexpr ExtendedEntry EXTENDED_TABLE[] = {
     {"LZH", {3, "-lz"sv}, {7, "-"sv}},
     {{"DEB", "deb udeb"}, {1, "!<arch>\ndebian-binary"sv}},
     {"RPM", {1, "\xED\xAB\xEE\xDB"sv}},
+    // Every ar archive but a Debian package, which the row above takes.
+    {{"A", "a"}, {1, "!<arch>\n"sv}, {}, ar_member},
+    {"A", {1, "!<thin>\n"sv}, {}, ar_member},
+    {{"CPIO", "cpio"}, {1, "070701"sv}, {}, cpio_new_header, nullptr, Needs::first_block},
+    {"CPIO", {1, "070702"sv}, {}, cpio_new_header, nullptr, Needs::first_block},
+    {"CPIO", {1, "070707"sv}, {}, cpio_old_ascii_header},
+    {"CPIO", {1, "\xC7\x71"sv}, {}, cpio_binary_header},
+    {"CPIO", {1, "\x71\xC7"sv}, {}, cpio_binary_header},
+    // Programs and objects. An ELF shared object is a library only where the
+    // first block's program headers show one; the ELF row after it takes
+    // executables and the shared objects they cannot tell.
+    {{"O", "o ko"},
+     {1,
+      "\x7F"
+      "ELF"sv},
+     {},
+     elf_object},
+    {"O", {}, {}, macho_object},
+    {{"SO", "so"},
+     {1,
+      "\x7F"
+      "ELF"sv},
+     {},
+     elf_library,
+     nullptr,
+     Needs::first_block},
+    {{"ELF", "elf axf out"},
+     {1,
+      "\x7F"
+      "ELF"sv},
+     {},
+     elf_program},
+    {{"CORE", "core"},
+     {1,
+      "\x7F"
+      "ELF"sv},
+     {},
+     elf_core},
+    {{"DYLIB", "dylib"}, {}, {}, macho_library},
+    {{"CLASS", "class"}, {1, "\xCA\xFE\xBA\xBE"sv}, {}, java_class},
     {{"ZST", "zst tzst"}, {1, "\x28\xB5\x2F\xFD"sv}},
     {"LZ4", {1, "\x04\x22\x4D\x18"sv}},
     {"PFM", {1, "\0\x01"sv}, {67, "\x81\0\x0A\0\x2C\x01\x2C\x01"sv}, nullptr, pfm_size},
@@ -114,6 +178,12 @@ constexpr ExtendedEntry EXTENDED_TABLE[] = {
     {"OTF", {1, "OTTO"sv}, {}, font_table_directory},
     {"CHM", {1, "ITSF"sv}, {5, "\x03\0\0\0"sv}},
     {"VHD", {1, "conectix"sv}, {13, "\0\x01\0\0"sv}},  // the footer's copy at the start
+    {{"QCOW", "qcow"}, {1, "QFI\xFB"sv}, {}, qcow1_header},
+    {{"QCOW2", "qcow2 qcow"}, {1, "QFI\xFB"sv}, {}, qcow2_header},
+    {{"VMDK", "vmdk"}, {1, "KDMV"sv}, {}, vmdk_sparse_header},
+    {"VMDK", {1, "# Disk DescriptorFile"sv}, {}, vmdk_descriptor},
+    {{"VDI", "vdi"}, {65, "\x7F\x10\xDA\xBE"sv}, {}, vdi_banner},
+    {{"VHDX", "vhdx"}, {1, "vhdxfile"sv}},
     {"LNK", {1, "\x4C\0\0\0\x01\x14\x02\0\0\0\0\0\xC0\0\0\0\0\0\0\x46"sv}},
     {"XCF", {1, "gimp xcf "sv}, {}, xcf_version},
     {{"DJV", "djv djvu"}, {1, "AT&TFORM"sv}, {}, djvu_form, djvu_size},
@@ -148,6 +218,10 @@ constexpr ExtendedEntry EXTENDED_TABLE[] = {
     {"VCS", {1, "BEGIN:VCALENDAR"sv}, {}, calendar<"1.0">},
     {{"JP2", "jp2 jpf jpx jpm mj2"}, {1, "\0\0\0\x0CjP  \r\n\x87\n"sv}, {}, jpeg2000_brand},
     {{"J2K", "j2k j2c jpc"}, {1, "\xFF\x4F\xFF\x51"sv}},
+    {{"JXL", "jxl"}, {1, "\xFF\x0A"sv}},  // the bare codestream
+    {"JXL", {1, "\0\0\0\x0CJXL \r\n\x87\n"sv}},
+    {"BPG", {1, "BPG\xFB"sv}, {}, bpg_header},
+    {"QOI", {1, "qoif"sv}, {}, qoi_header},
     {"EMF", {41, " EMF"sv}, {}, emf_header, emf_size},
     {{"PHP", "php phtml php3 php4 php5"}, {1, "<?php"sv}, {}, php_open},
     {{"PYC", "pyc pyo"}, {3, "\r\n"sv}, {}, python_bytecode},

@@ -2,6 +2,7 @@
 // says what it holds.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -123,5 +124,125 @@ inline std::string zip_header(std::uint16_t flags, std::uint32_t compressed, std
         static_cast<char>(extra >> 8)};
   return h;
 }
+
+inline std::string le16(std::uint16_t v) {
+  return {static_cast<char>(v), static_cast<char>(v >> 8)};
+}
+
+inline std::string le64(std::uint64_t v) {
+  return le32(static_cast<std::uint32_t>(v)) + le32(static_cast<std::uint32_t>(v >> 32));
+}
+
+inline std::string be32(std::uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+          static_cast<char>(v)};
+}
+
+// One program header of a 64-bit ELF file.
+struct ElfSegment {
+  std::uint32_t type;
+  std::uint32_t flags;
+  std::uint64_t file_size;
+  std::uint64_t memory_size;
+};
+constexpr std::uint32_t PT_LOAD = 1, PT_DYNAMIC = 2, PT_INTERP = 3;
+constexpr std::uint32_t READ_EXECUTE = 5, READ_WRITE = 6;
+
+// A 64-bit little-endian ELF file of this type and entry point, its program
+// headers right after its header, padded to 512 bytes.
+inline std::string elf64(std::uint16_t type, std::uint64_t entry,
+                         const std::vector<ElfSegment>& segments) {
+  std::string f =
+      "\x7F"
+      "ELF\x02\x01\x01"s +
+      std::string(9, '\0');
+  f += le16(type) + le16(0x3E) + le32(1) + le64(entry) + le64(segments.empty() ? 0 : 64) + le64(0) +
+       le32(0) + le16(64) + le16(56) + le16(static_cast<std::uint16_t>(segments.size())) +
+       le16(64) + le16(0) + le16(0);
+  for (const ElfSegment& s : segments) {
+    f += le32(s.type) + le32(s.flags) + le64(0) + le64(0) + le64(0) + le64(s.file_size) +
+         le64(s.memory_size) + le64(0x1000);
+  }
+  f.resize(std::max<std::size_t>(f.size(), 512), '\0');
+  return f;
+}
+
+// A shared library's program headers: code, data with its zeroed part, and
+// the dynamic segment.
+inline std::vector<ElfSegment> library_segments() {
+  return {{PT_LOAD, READ_EXECUTE, 0x1000, 0x1000},
+          {PT_LOAD, READ_WRITE, 0x200, 0x300},
+          {PT_DYNAMIC, READ_WRITE, 0x150, 0x150}};
+}
+
+// An ar archive's first member header: this name, a size, the end mark.
+inline std::string ar_first_member(const std::string& magic, const std::string& name,
+                                   const std::string& size, const std::string& end = "`\n") {
+  const auto field = [](const std::string& text, std::size_t width) {
+    return (text + std::string(width, ' ')).substr(0, width);
+  };
+  return magic + field(name, 16) + field("0", 12) + field("0", 6) + field("0", 6) +
+         field("644", 8) + field(size, 10) + end + std::string(40, '\x01');
+}
+
+// A Mach-O header of either width and byte order, with one load command.
+inline std::string macho_header(bool wide, bool little, std::uint32_t cpu, std::uint32_t type) {
+  const auto word = [&](std::uint32_t v) { return little ? le32(v) : be32(v); };
+  const std::uint32_t magic = wide ? 0xFEEDFACF : 0xFEEDFACE;
+  const std::uint32_t command_size = wide ? 72 : 56;
+  std::string h = word(magic) + word(cpu) + word(3) + word(type) + word(1) + word(command_size) +
+                  word(0) + (wide ? word(0) : "");
+  h += word(wide ? 0x19 : 0x01) + word(command_size);
+  h.resize(h.size() + command_size - 8, '\0');
+  return h;
+}
+
+// An ADTS frame of AAC: this sampling rate index and length, two channels.
+inline std::string adts_frame(unsigned rate_index, std::size_t length) {
+  std::string f = "\xFF\xF1"s;
+  f += static_cast<char>(0x40 | rate_index << 2);
+  f += static_cast<char>(0x80 | (length >> 11 & 0x03));
+  f += static_cast<char>(length >> 3);
+  f += static_cast<char>((length & 0x07) << 5 | 0x1F);
+  f += '\xFC';
+  f.resize(length, '\x21');
+  return f;
+}
+
+// An AC-3 frame at 48 kHz and 64 kbit/s (256 bytes) of this stream id.
+inline std::string ac3_frame(unsigned stream_id) {
+  std::string f = "\x0B\x77\x12\x34"s;
+  f += '\x08';
+  f += static_cast<char>(stream_id << 3);
+  f.resize(256, '\x55');
+  return f;
+}
+
+// Transport packets of this size, each after a lead (a time code), their
+// header 47 40 00 10 then stuffing.
+inline std::string transport_packets(std::size_t lead, std::size_t size, std::size_t count) {
+  std::string stream;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string packet = std::string(lead, '\0') + "\x47\x40\x00\x10"s;
+    packet.resize(size, '\xFF');
+    stream += packet;
+  }
+  return stream;
+}
+
+// A DV frame's first DIF blocks: header, two subcode blocks, three video
+// auxiliary blocks, with these ids.
+inline std::string dv_first_blocks(const std::vector<std::string>& ids) {
+  std::string blocks;
+  for (const std::string& id : ids) {
+    std::string dif = id;
+    dif.resize(80, '\xFF');
+    blocks += dif;
+  }
+  return blocks;
+}
+inline const std::vector<std::string> DV_IDS = {"\x1F\x07\x00\xBF"s, "\x3F\x07\x00"s,
+                                                "\x3F\x07\x01"s,     "\x56\x07\x00"s,
+                                                "\x56\x07\x01"s,     "\x56\x07\x02"s};
 
 }  // namespace queltrix::testing

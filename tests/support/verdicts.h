@@ -37,12 +37,13 @@ inline std::string verdict_for(const std::string& content, bool extended = true)
 }
 
 // Identification as a run under X reaches it: on the first block, and for a
-// compound document on the directory sector the capture reads.
+// compound document on the directory sector the capture reads; under F too
+// where asked.
 struct InBlock {
   DataArea area;
   BeyondTheRecord beyond;
   Verdict verdict;
-  explicit InBlock(const std::string& content) {
+  explicit InBlock(const std::string& content, bool whole_names = false) {
     prepare_data_area(area);
     const std::string record = record_of(content);
     std::copy(record.begin(), record.end(), area.HEADER.begin());
@@ -52,13 +53,13 @@ struct InBlock {
       const std::string sector = content.substr(place->offset, place->length);
       beyond.directory_sector.assign(sector.begin(), sector.end());
     }
-    verdict = identify_header(area, true, false, beyond);
+    verdict = identify_header(area, true, whole_names, beyond);
   }
   std::string why() const { return why_line(verdict, evidence_of(area, beyond), true, true); }
 };
 
-inline std::string verdict_in_block(const std::string& content) {
-  const InBlock found(content);
+inline std::string verdict_in_block(const std::string& content, bool whole_names = false) {
+  const InBlock found(content, whole_names);
   return found.verdict.still_image ? "-" : std::string(found.verdict.extension);
 }
 
