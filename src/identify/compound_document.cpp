@@ -123,12 +123,12 @@ std::optional<CompoundApplication> main_stream_start(std::span<const char> first
   const std::uint32_t fib_version = little_endian(first_block, SECTOR_0 + 2, 2);
   if ((identifier == 0xA5EC && fib_version >= 0xC1 && fib_version <= 0x112) ||
       (identifier == 0xA5DC && fib_version >= 0x65 && fib_version <= 0x68)) {
-    return CompoundApplication{"DOC", "sector 0: Word's file information block"};
+    return CompoundApplication{"DOC", "sector 0: Word's main stream"};
   }
   // BOF, 16 bytes of BIFF8 or 8 of BIFF5, for the workbook's globals.
   const std::string_view bof = text_of(first_block).substr(SECTOR_0 - 1, 8);
   if (bof == "\x09\x08\x10\x00\x00\x06\x05\x00"sv || bof == "\x09\x08\x08\x00\x00\x05\x05\x00"sv) {
-    return CompoundApplication{"XLS", "sector 0: an Excel workbook's BOF record"};
+    return CompoundApplication{"XLS", "sector 0: an Excel workbook"};
   }
   return std::nullopt;
 }

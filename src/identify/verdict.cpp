@@ -42,7 +42,8 @@ std::string positions_hold(std::span<const char> header, Span span, const std::s
           ? "byte " + std::to_string(span.first) + " holds "
           : "bytes " + std::to_string(span.first) + "-" + std::to_string(span.last) + " hold ";
   const std::string line = before + where;
-  return line + hex_bytes(header, span, LINE_WIDTH - line.size() - after.size()) +
+  const std::size_t words = line.size() + after.size();
+  return line + hex_bytes(header, span, words < LINE_WIDTH ? LINE_WIDTH - words : 0) +
          std::string(after);
 }
 
@@ -78,7 +79,7 @@ std::optional<Verdict> disc_image_verdict(DataArea& area, std::span<const char> 
   return Verdict{.extension = DISC_IMAGE_FORMAT.extension,
                  .span = disc_image_span(evidence),
                  .container = "disc image",
-                 .refined_by = "CD001 at bytes 32770-32774: an ISO 9660 volume"};
+                 .refined_by = "CD001 at byte 32770: ISO 9660"};
 }
 
 // What the capture read of a ZIP; a first block that is the whole file is its

@@ -85,8 +85,9 @@ std::vector<Member> members_listed(std::string_view directory) {
   return members;
 }
 
-// What was read of the member's data, from its local header on: in the
-// first block or in the last bytes; empty where neither holds its header.
+// What was read of the member's data, after its local header: in the first
+// block or in the last bytes, whichever holds more; empty where neither holds
+// its header.
 std::string_view data_read(const ZipReads& reads, const Member& member) {
   const auto in = [&](std::span<const char> bytes, std::uint64_t offset) -> std::string_view {
     if (member.header_offset < offset || member.header_offset - offset >= bytes.size()) {
@@ -102,8 +103,10 @@ std::string_view data_read(const ZipReads& reads, const Member& member) {
     const std::size_t start = LOCAL_HEADER_SIZE + member.name.size() + number_at(header, 28, 2);
     return start > header.size() ? std::string_view{} : header.substr(start, member.compressed);
   };
+  // A member the first block cuts may lie whole in the last bytes.
   const std::string_view first = in(reads.first_block, 0);
-  return first.empty() ? in(reads.last_bytes, reads.last_offset) : first;
+  const std::string_view last = in(reads.last_bytes, reads.last_offset);
+  return last.size() > first.size() ? last : first;
 }
 
 // The member's first bytes as they were before compression: stored or
