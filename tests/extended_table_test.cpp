@@ -25,6 +25,7 @@ using testing::dv_first_blocks;
 using testing::DV_IDS;
 using testing::elf64;
 using testing::ElfSegment;
+using testing::disc_image;
 using testing::Fixture;
 using testing::fixtures;
 using testing::InBlock;
@@ -41,6 +42,7 @@ using testing::transport_packets;
 using testing::utf16_low_first;
 using testing::verdict_for;
 using testing::verdict_in_block;
+using testing::zip_archive;
 using testing::zip_member;
 using namespace std::string_literals;
 
@@ -914,6 +916,238 @@ TEST(ExtendedTable, RefinesAContainerToTheFormatItHolds) {
     EXPECT_TRUE(plain == "" || plain == "ZIP") << start;
     EXPECT_TRUE(same_container(plain.empty() ? extension : plain, verdict_for(start))) << start;
   }
+}
+
+// ---- containers told by what they hold ---------------------------------------
+
+// A ZIP's members decide where the first block was read: the content types,
+// a mimetype, or names only one kind of package carries. Each row: the
+// verdict without whole names, and under them.
+TEST(ZipPackage, MembersTellThePackageAndTheirNearMisses) {
+  const std::string manifest = "Manifest-Version: 1.0\n";
+  const auto types = [](const std::string& main) {
+    return "<?xml version=\"1.0\"?><Types><Default Extension=\"rels\" "
+           "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+           "<Override PartName=\"/main.xml\" ContentType=\"" +
+           main + "\"/></Types>";
+  };
+  const std::string ooxml = "application/vnd.openxmlformats-officedocument.";
+  const std::string odf = "application/vnd.oasis.opendocument.";
+  const std::string xps_sequence = "application/vnd.ms-package.xps-fixeddocumentsequence+xml";
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> members;
+    std::string verdict;
+    std::string whole;  // under whole names
+  };
+  const Case cases[] = {
+      {{{"AndroidManifest.xml", "<manifest/>"}, {"classes.dex", "dex\n035"}}, "APK", "APK"},
+      {{{"AndroidManifest.xml", ""}, {"resources.arsc", ""}}, "APK", "APK"},
+      {{{"AndroidManifest.xml", ""}, {"classes.jar", ""}}, "ZIP", "ZIP"},  // an Android library
+      {{{"res/AndroidManifest.xml", ""}, {"classes.dex", ""}}, "ZIP", "ZIP"},
+      // Trap: an app signed as a jar is signed, its manifest first: JAR before.
+      {{{"META-INF/MANIFEST.MF", manifest}, {"AndroidManifest.xml", ""}, {"classes.dex", ""}},
+       "APK",
+       "APK"},
+      {{{"META-INF/MANIFEST.MF", manifest}, {"a/B.class", ""}}, "JAR", "JAR"},
+      // Trap: a web application's archive carries Java's manifest too: JAR before.
+      {{{"META-INF/MANIFEST.MF", manifest}, {"WEB-INF/web.xml", ""}}, "ZIP", "ZIP"},
+      {{{"META-INF/MANIFEST.MF", manifest}, {"META-INF/application.xml", ""}}, "ZIP", "ZIP"},
+      // Trap: a signed add-on's manifest.mf first: JAR before.
+      {{{"META-INF/manifest.mf", manifest}, {"manifest.json", "{}"}, {"META-INF/mozilla.rsa", ""}},
+       "XPI",
+       "XPI"},
+      {{{"install.rdf", "<RDF/>"}}, "XPI", "XPI"},
+      {{{"manifest.json", "{}"}}, "ZIP", "ZIP"},  // any browser's extension
+      {{{"pkg/__init__.py", ""}, {"pkg-1.0.dist-info/WHEEL", "Wheel-Version: 1.0\n"}},
+       "WHL",
+       "WHL"},
+      {{{"a-1.dist-info/WHEEL", ""}, {"b-1.dist-info/WHEEL", ""}}, "ZIP", "ZIP"},
+      {{{"pkg-1.0.dist-info/METADATA", ""}}, "ZIP", "ZIP"},
+      {{{"lib/pkg-1.0.dist-info/WHEEL", ""}}, "ZIP", "ZIP"},
+      {{{"doc.kml", "<kml/>"}}, "KMZ", "KMZ"},
+      {{{"files/doc.kml", "<kml/>"}}, "ZIP", "ZIP"},
+      {{{"doc.kml", ""}, {"AndroidManifest.xml", ""}, {"classes.dex", ""}}, "ZIP", "ZIP"},  // two
+      {{{"[Content_Types].xml", types(ooxml + "wordprocessingml.document.main+xml")}},
+       "ZIP",
+       "DOCX"},
+      {{{"_rels/.rels", ""},
+        {"[Content_Types].xml", types(ooxml + "wordprocessingml.template.main+xml")}},
+       "ZIP",
+       "DOTX"},
+      {{{"[Content_Types].xml", types("application/vnd.ms-word.document.macroEnabled.main+xml")}},
+       "ZIP",
+       "DOCM"},
+      {{{"[Content_Types].xml", types(ooxml + "spreadsheetml.sheet.main+xml")}}, "ZIP", "XLSX"},
+      {{{"[Content_Types].xml", types("application/vnd.ms-excel.sheet.macroEnabled.main+xml")}},
+       "ZIP",
+       "XLSM"},
+      {{{"[Content_Types].xml", types(ooxml + "presentationml.slideshow.main+xml")}},
+       "ZIP",
+       "PPSX"},
+      {{{"[Content_Types].xml", types(ooxml + "wordprocessingml.document.main+xmlx")}},
+       "ZIP",
+       "ZIP"},
+      {{{"[Content_Types].xml", types(ooxml + "wordprocessingml.document.main+xml") +
+                                    types(ooxml + "spreadsheetml.sheet.main+xml")}},
+       "ZIP",
+       "ZIP"},  // two applications at once
+      {{{"[Content_Types].xml", types("application/vnd.ms-package.3dmanufacturing-3dmodel+xml")}},
+       "3MF",
+       "3MF"},
+      {{{"[Content_Types].xml", types(xps_sequence)},
+        {"_rels/.rels",
+         "<Relationship Type=\"http://schemas.microsoft.com/xps/2005/06/"
+         "fixedrepresentation\"/>"}},
+       "XPS",
+       "XPS"},
+      // Trap: OpenXPS has the same sequence, and its own relationship.
+      {{{"[Content_Types].xml", types(xps_sequence)},
+        {"_rels/.rels",
+         "<Relationship Type=\"http://schemas.openxps.org/oxps/v1.0/fixedrepresentation\"/>"}},
+       "ZIP",
+       "ZIP"},
+      {{{"_rels/.rels", ""}, {"x.nuspec", "<package/>"}, {"[Content_Types].xml", "<Types/>"}},
+       "ZIP",
+       "NUPKG"},
+      {{{"x.nuspec", "<package/>"}}, "ZIP", "ZIP"},
+      {{{"extension.vsixmanifest", ""}, {"[Content_Types].xml", "<Types/>"}}, "ZIP", "VSIX"},
+      {{{"mimetype", odf + "text-template"}, {"content.xml", ""}}, "OTT", "OTT"},
+      {{{"mimetype", odf + "spreadsheet-template"}}, "OTS", "OTS"},
+      {{{"mimetype", odf + "presentation"}}, "ODP", "ODP"},
+      {{{"mimetype", odf + "formula"}}, "ODF", "ODF"},
+      {{{"mimetype", odf + "text-templatex"}}, "ZIP", "ZIP"},
+      {{{"mimetype", "application/epub+zip"}}, "ZIP", "EPUB"},
+      {{{"content.xml", ""}, {"mimetype", odf + "text"}}, "ZIP", "ZIP"},  // not the first member
+  };
+  for (const Case& c : cases) {
+    const std::string zip = zip_archive(c.members);
+    EXPECT_EQ(verdict_in_block(zip), c.verdict) << ::testing::PrintToString(zip);
+    EXPECT_EQ(verdict_in_block(zip, true), c.whole) << ::testing::PrintToString(zip);
+    // Past the first block only the central directory names the members;
+    // a mimetype and Java's manifest count as the first member only.
+    if (c.whole == "JAR") {
+      continue;
+    }
+    std::string padded =
+        c.members.front().first == "mimetype" ? zip_archive(c.members) : zip_archive([&] {
+          auto members = c.members;
+          members.insert(members.begin(), {"padding", std::string(5000, 'p')});
+          return members;
+        }());
+    EXPECT_EQ(verdict_in_block(padded, true), c.whole) << ::testing::PrintToString(c.members[0]);
+    EXPECT_TRUE(same_container("ZIP", c.whole));
+  }
+}
+
+// Real packages: the Office formats are named under whole names only; under
+// 8.3 they stay ZIP, never a three-letter form of another family.
+TEST(ZipPackage, OfficeDocumentsOnlyUnderWholeNames) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"docx.bin", "DOCX"}, {"dotx.bin", "DOTX"}, {"xlsx.bin", "XLSX"},
+      {"xltx.bin", "XLTX"}, {"pptx.bin", "PPTX"}, {"whl.bin", "WHL"},
+  };
+  for (const auto& [file, whole] : cases) {
+    const std::string content = testing::file_content(QUELTRIX_FIXTURES "/" + file);
+    ASSERT_FALSE(content.empty()) << file;
+    EXPECT_EQ(verdict_in_block(content, true), whole) << file;
+    EXPECT_EQ(verdict_in_block(content), whole.size() > 3 ? "ZIP" : whole) << file;
+    // A fragment of its first block: the content types, written last, are
+    // not in it, and the parts' names cannot tell a template.
+    EXPECT_EQ(verdict_in_block(content.substr(0, 4096), true),
+              content.size() > 4096 ? "ZIP" : whole)
+        << file;
+  }
+}
+
+// A disc image is read at its first volume descriptor only where the first
+// block is empty or a hybrid's boot record.
+TEST(DiscImage, TheVolumeDescriptorAndItsNearMisses) {
+  std::string boot_record(512, '\0');
+  boot_record[446] = '\x80';
+  boot_record[510] = '\x55';
+  boot_record[511] = '\xAA';
+  std::string hybrid = disc_image(
+      "\x01"
+      "CD001\x01"s);
+  hybrid.replace(0, 512, boot_record);
+  std::string bad_status = hybrid;
+  bad_status[462] = '\x12';
+  std::string text = disc_image(
+      "\x01"
+      "CD001\x01"s);
+  text.replace(0, 6, "hello\n");
+  const std::pair<std::string, std::string> cases[] = {
+      {disc_image("\x01"
+                  "CD001\x01"s),
+       "ISO"},
+      {disc_image("\x00"
+                  "CD001\x01"s),
+       "ISO"},  // a boot record first
+      {disc_image("\xFF"
+                  "CD001\x01"s),
+       "ISO"},
+      {hybrid, "ISO"},
+      {disc_image("\x01"
+                  "CD001\x02"s),
+       ""},
+      {disc_image("\x04"
+                  "CD001\x01"s),
+       ""},
+      {disc_image("\x00"
+                  "BEA01\x01"s),
+       ""},
+      {disc_image("\x01"
+                  "CD001\x01"s)
+           .substr(0, 34000),
+       ""},  // the descriptor cut
+      {bad_status, ""},
+      {text, ""},  // no read for a block of text
+  };
+  for (const auto& [content, extension] : cases) {
+    EXPECT_EQ(verdict_in_block(content), extension)
+        << ::testing::PrintToString(content.substr(32768, 8));
+    EXPECT_EQ(verdict_for(content), "");
+  }
+  EXPECT_EQ(InBlock(hybrid).why(),
+            "Why: disc image, bytes 511-512 hold 55 AA; CD001 at byte 32770: ISO 9660");
+}
+
+// A fragment of a compound document whose directory lies past its end: the
+// first sector after the header names Word or Excel where a main stream
+// starts there.
+TEST(CompoundDocument, AFragmentByItsFirstSector) {
+  const auto fragment = [](const std::string& sector_0, char shift = 9) {
+    std::string header = compound_document(std::string(16, '\0'), {}).substr(0, 512);
+    header[30] = shift;
+    header[48] = 40;  // directory sector 40, past the fragment's end
+    std::string content = header + sector_0;
+    content.resize(4096, '\0');
+    return content;
+  };
+  const std::pair<std::string, std::string> cases[] = {
+      {fragment("\xEC\xA5\xC1\x00"s), "DOC"},
+      {fragment("\xEC\xA5\x12\x01"s), "DOC"},
+      {fragment("\xDC\xA5\x65\x00"s), "DOC"},  // Word 6
+      {fragment("\x09\x08\x10\x00\x00\x06\x05\x00"s), "XLS"},
+      {fragment("\x09\x08\x08\x00\x00\x05\x05\x00"s), "XLS"},
+      // The allocation table, as LibreOffice writes it, names nothing.
+      {fragment("\xFD\xFF\xFF\xFF\xFF\xFF\xFF\xFF"s), ""},
+      {fragment("\xEC\xA5\x00\x02"s), ""},
+      {fragment("\xEC\xA5\xC0\x00"s), ""},
+      {fragment("\x09\x08\x10\x00\x00\x06\x10\x00"s), ""},  // a worksheet's BOF, not the globals
+      {fragment("\xEC\xA5\xC1\x00"s, 12), ""},              // sector 0 past the first block
+  };
+  for (const auto& [content, extension] : cases) {
+    EXPECT_EQ(verdict_in_block(content), extension)
+        << ::testing::PrintToString(content.substr(512, 8));
+  }
+  // A whole file's directory decides alone: where it names nothing, the
+  // first sector is not asked.
+  std::string whole = compound_document(std::string(16, '\0'), {{u"Contents", 2}});
+  std::string with_fib = whole.substr(0, 512) + "\xEC\xA5\xC1\x00"s + whole.substr(516);
+  EXPECT_EQ(verdict_in_block(with_fib), "");
+  EXPECT_EQ(InBlock(fragment("\xEC\xA5\xC1\x00"s)).why(),
+            "Why: compound document, bytes 1-8 hold D0 CF ...; sector 0: Word's main stream");
 }
 
 TEST(ExtendedTable, MarkupPastTheRecordGetsNoVerdict) {

@@ -149,10 +149,10 @@ done
 # Under X a compound document's directory is one more read: where it fails
 # the directory decides nothing, and the document keeps its name; a read a
 # signal cut short is made again.
-doc="$(dirname "$(realpath "$0")")/fixtures/extended/doc.bin"
-check_directory_read() {  # label, exit status, the name left, injection
+fixtures="$(dirname "$(realpath "$0")")/fixtures/extended"
+check_directory_read() {  # label, exit status, the name left, injection[, the file]
   cases=$((cases + 1))
-  local dir="$scratch/case$cases" status
+  local dir="$scratch/case$cases" status doc=${5:-$fixtures/doc.bin}
   mkdir "$dir" && cp "$doc" "$dir/REPORT.CHK"
   (cd "$dir" && strace -f -qq -o /dev/null -e trace=pread64 -e "inject=$4" "$program" '(+X)' REPORT.CHK \
     >/dev/null)
@@ -166,6 +166,13 @@ for e in EIO ENOMEM EFAULT; do
   check_directory_read "directory read $e" 1 REPORT.CHK "pread64:error=$e:when=1"
 done
 check_directory_read "directory read EINTR once" 0 REPORT.DOC pread64:error=EINTR:when=1
+# The same for a disc image's volume descriptor and a ZIP's last block and
+# central directory: a ZIP whose members cannot be listed stays ZIP.
+for e in EIO ENOMEM; do
+  check_directory_read "volume descriptor read $e" 1 REPORT.CHK "pread64:error=$e:when=1" "$fixtures/iso.bin"
+  check_directory_read "last block read $e" 0 REPORT.ZIP "pread64:error=$e:when=1" "$fixtures/pptx.bin"
+done
+check_directory_read "volume descriptor read EINTR once" 0 REPORT.ISO pread64:error=EINTR:when=1 "$fixtures/iso.bin"
 
 echo "$cases cases injected"
 echo "$((cases - failures)) passed, $failures failed"

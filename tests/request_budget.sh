@@ -2,8 +2,11 @@
 # Traces real runs and checks every request made on the examined file: a look
 # at what the name reaches (nothing but a regular file is ever opened), one
 # open, the check that it opened what was looked at (which also gives the
-# size), the lock, one read of at most 4096 bytes (under X and for a compound
-# document only, one more read of its directory sector), one close, one look
+# size), the lock, one read of at most 4096 bytes (under X only, one more
+# read where the first block makes it likely: a compound document's directory
+# sector, a disc image's first volume descriptor, or a ZIP's last block and,
+# where its central directory is short and lies before that block, the
+# directory), one close, one look
 # at which file the current name reaches now, one rename that refuses to
 # replace;
 # and nothing anywhere that could write, create, truncate or remove a file.
@@ -66,7 +69,39 @@ check_sequence "(+X) REPORT.CHK" \
   '^newfstatat\(AT_FDCWD, "REPORT.CHK", .*\) = 0$' \
   '^renameat2\(AT_FDCWD, "REPORT.CHK", AT_FDCWD, "REPORT.DOC", RENAME_NOREPLACE\) = 0$'
 check_no_writes REPORT.CHK
+# A disc image: its volume descriptor at 32768. A ZIP: its last block, where
+# the central directory lies; a directory before that block is read on its
+# own.
+cp "$(dirname "$0")/fixtures/extended/iso.bin" DISC.CHK
+check_sequence "(+X) DISC.CHK" '^newfstatat' '^openat' '^(newfstatat|fstat)' '^fcntl' \
+  '^read\(<fd>, .*, 4096\) += 4096$' \
+  '^pread64\(<fd>, .*, 2048, 32768\) += 2048$' \
+  '^close\(<fd>\) += 0$' '^newfstatat' \
+  '^renameat2\(AT_FDCWD, "DISC.CHK", AT_FDCWD, "DISC.ISO", RENAME_NOREPLACE\) = 0$'
+cp "$(dirname "$0")/fixtures/extended/whl.bin" WHEEL.CHK
+head -c 5000 /dev/urandom >>WHEEL.CHK  # bytes after the end record: no directory, the first block's names decide
+check_sequence "(+X) WHEEL.CHK" '^newfstatat' '^openat' '^(newfstatat|fstat)' '^fcntl' \
+  '^read\(<fd>, .*, 4096\)' "^pread64\(<fd>, .*, 4096, $(($(stat -c %s WHEEL.CHK) - 4096))\) += 4096$" \
+  '^close' '^newfstatat' '^renameat2\(AT_FDCWD, "WHEEL.CHK", AT_FDCWD, "WHEEL.WHL"'
+cp "$(dirname "$0")/fixtures/extended/docx.bin" LETTER.CHK
+check_sequence "(+X) LETTER.CHK" '^newfstatat' '^openat' '^(newfstatat|fstat)' '^fcntl' \
+  '^read\(<fd>, .*, 4096\)' "^pread64\(<fd>, .*, 4096, $(($(stat -c %s LETTER.CHK) - 4096))\) += 4096$" \
+  '^close' '^newfstatat' '^renameat2\(AT_FDCWD, "LETTER.CHK", AT_FDCWD, "LETTER.ZIP"'
+mkdir -p members && for i in $(seq 1 120); do printf '%s' "$i" >"members/member_with_a_long_name_$i.txt"; done
+(cd members && zip -q -X ../MANY.CHK ./*)
+directory_size=$(od -An -tu4 -j $(($(stat -c %s MANY.CHK) - 10)) -N4 MANY.CHK | tr -d ' ')
+directory_offset=$(od -An -tu4 -j $(($(stat -c %s MANY.CHK) - 6)) -N4 MANY.CHK | tr -d ' ')
+check_sequence "(+X) MANY.CHK" '^newfstatat' '^openat' '^(newfstatat|fstat)' '^fcntl' \
+  '^read\(<fd>, .*, 4096\)' "^pread64\(<fd>, .*, 4096, $(($(stat -c %s MANY.CHK) - 4096))\) += 4096$" \
+  "^pread64\(<fd>, .*, $directory_size, $directory_offset\) += $directory_size$" \
+  '^close' '^newfstatat' '^renameat2\(AT_FDCWD, "MANY.CHK", AT_FDCWD, "MANY.ZIP"'
+check_no_writes MANY.CHK
 cp "$(dirname "$0")/fixtures/extended/doc.bin" PLAIN.CHK
 check_sequence PLAIN.CHK '^newfstatat' '^openat' '^(newfstatat|fstat)' '^fcntl' '^read\(<fd>, .*, 4096\)' '^close'
+cp "$(dirname "$0")/fixtures/extended/iso.bin" PLAINISO.DAT
+check_sequence PLAINISO.DAT '^newfstatat' '^openat' '^(newfstatat|fstat)' '^fcntl' '^read\(<fd>, .*, 4096\)' '^close'
+cp "$(dirname "$0")/fixtures/extended/docx.bin" PLAIN.DAT
+check_sequence PLAIN.DAT '^newfstatat' '^openat' '^(newfstatat|fstat)' '^fcntl' '^read\(<fd>, .*, 4096\)' '^close' \
+  '^newfstatat' '^renameat2'
 
 finish

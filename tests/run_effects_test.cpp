@@ -62,10 +62,16 @@ std::string line79(const std::string& text) {
 
 const std::string GIF = "GIF89a" + std::string(100, '\0');
 
-// The directory's read is one more request, made only under X and only for a
-// compound document; where it fails the directory decides nothing.
+// The directory's read is one more request, made only under X and only where
+// the first block makes it likely: a compound document, a disc image, a ZIP
+// longer than its first block; where it fails it decides nothing.
 TEST(CompoundDocument, OneMoreReadUnderXOnly) {
   const std::string doc = compound_document(std::string(16, '\0'), {{u"WordDocument", 2}});
+  const std::string iso = testing::disc_image(
+      "\x01"
+      "CD001\x01");
+  const std::string apk = testing::zip_archive(
+      {{"AndroidManifest.xml", std::string(5000, 'm')}, {"classes.dex", "dex\n035"}});
   struct Case {
     std::string command;
     std::string content;
@@ -79,6 +85,12 @@ TEST(CompoundDocument, OneMoreReadUnderXOnly) {
       {" REPORT.DAT", doc, false, 0, STATUS_NO_MATCH, "REPORT.DAT"},
       {" (+X) REPORT.DAT", doc, true, 1, STATUS_NO_MATCH, "REPORT.DAT"},
       {" (+X) REPORT.DAT", GIF, false, 0, STATUS_RENAMED, "REPORT.GIF"},
+      {" (+X) REPORT.DAT", iso, false, 1, STATUS_RENAMED, "REPORT.ISO"},
+      {" REPORT.DAT", iso, false, 0, STATUS_NO_MATCH, "REPORT.DAT"},
+      {" (+X) REPORT.DAT", iso, true, 1, STATUS_NO_MATCH, "REPORT.DAT"},
+      {" (+X) REPORT.DAT", apk, false, 1, STATUS_RENAMED, "REPORT.APK"},
+      {" REPORT.DAT", apk, false, 0, STATUS_RENAMED, "REPORT.ZIP"},
+      {" (+X) REPORT.DAT", apk, true, 1, STATUS_RENAMED, "REPORT.ZIP"},
   };
   for (const Case& c : cases) {
     WholeRun r;

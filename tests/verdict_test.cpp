@@ -195,6 +195,10 @@ TEST(SizeVerdict, RealFilesAreWholeAndTheirCutCopiesTruncated) {
     if (!declaring.contains(f.extension)) {
       continue;
     }
+    // A ZIP written as a stream puts its first member's sizes after the data.
+    if (f.extension == "ZIP" && (f.content[6] & 0x08) != 0) {
+      continue;
+    }
     const auto whole = size_for(f.content, f.content.size());
     SCOPED_TRACE(f.file);
     ASSERT_TRUE(whole) << f.file;

@@ -79,10 +79,13 @@ const StreamName* known_name(std::u16string_view name) {
 
 }  // namespace
 
-std::optional<SectorPlace> first_directory_sector(std::span<const char> header,
-                                                  std::uint64_t file_size) {
+namespace {
+
+// A sane header's first directory sector, wherever it lies.
+std::optional<SectorPlace> directory_sector_named(std::span<const char> header) {
   const std::string_view text = text_of(header);
-  if (!text.starts_with(COMPOUND_SIGNATURE) || text.substr(28, 2) != "\xFE\xFF"sv) {
+  if (header.size() < 80 || !text.starts_with(COMPOUND_SIGNATURE) ||
+      text.substr(28, 2) != "\xFE\xFF"sv) {
     return std::nullopt;
   }
   const std::uint32_t shift = little_endian(header, 31, 2);
@@ -90,13 +93,44 @@ std::optional<SectorPlace> first_directory_sector(std::span<const char> header,
   if ((shift != 9 && shift != 12) || sector > LAST_REGULAR_SECTOR) {
     return std::nullopt;
   }
-  const std::size_t length = std::size_t{1} << shift;
   // Sector 0 follows the header, which takes one sector's room.
-  const std::uint64_t offset = (std::uint64_t{sector} + 1) << shift;
-  if (offset + length > file_size) {
+  return SectorPlace{(std::uint64_t{sector} + 1) << shift, std::size_t{1} << shift};
+}
+
+}  // namespace
+
+std::optional<SectorPlace> first_directory_sector(std::span<const char> header,
+                                                  std::uint64_t file_size) {
+  const auto place = directory_sector_named(header);
+  if (!place || place->offset + place->length > file_size) {
     return std::nullopt;
   }
-  return SectorPlace{offset, length};
+  return place;
+}
+
+bool directory_past_the_end(std::span<const char> header, std::uint64_t file_size) {
+  const auto place = directory_sector_named(header);
+  return place && place->offset + place->length > file_size;
+}
+
+std::optional<CompoundApplication> main_stream_start(std::span<const char> first_block) {
+  constexpr std::size_t SECTOR_0 = 513;  // as a position from 1
+  const auto place = directory_sector_named(first_block);
+  if (!place || place->length != 512 || first_block.size() < SECTOR_0 + 7) {
+    return std::nullopt;
+  }
+  const std::uint32_t identifier = little_endian(first_block, SECTOR_0, 2);
+  const std::uint32_t fib_version = little_endian(first_block, SECTOR_0 + 2, 2);
+  if ((identifier == 0xA5EC && fib_version >= 0xC1 && fib_version <= 0x112) ||
+      (identifier == 0xA5DC && fib_version >= 0x65 && fib_version <= 0x68)) {
+    return CompoundApplication{"DOC", "sector 0: Word's main stream"};
+  }
+  // BOF, 16 bytes of BIFF8 or 8 of BIFF5, for the workbook's globals.
+  const std::string_view bof = text_of(first_block).substr(SECTOR_0 - 1, 8);
+  if (bof == "\x09\x08\x10\x00\x00\x06\x05\x00"sv || bof == "\x09\x08\x08\x00\x00\x05\x05\x00"sv) {
+    return CompoundApplication{"XLS", "sector 0: an Excel workbook"};
+  }
+  return std::nullopt;
 }
 
 std::optional<CompoundApplication> compound_application(std::span<const char> sector) {

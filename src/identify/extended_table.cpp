@@ -6,6 +6,7 @@
 
 #include "identify/binary_rules.h"
 #include "identify/compound_document.h"
+#include "identify/disc_image.h"
 #include "identify/markup_rules.h"
 #include "identify/media_rules.h"
 #include "identify/plain_text.h"
@@ -13,6 +14,7 @@
 #include "identify/signature_table.h"
 #include "identify/storage_rules.h"
 #include "identify/text_rules.h"
+#include "identify/zip_members.h"
 #include "shared/utf8.h"
 
 namespace queltrix {
@@ -339,6 +341,11 @@ consteval bool aliases_written_once() {
         return false;
       }
     }
+    for (const PackageFormat& package : ZIP_PACKAGE_FORMATS) {
+      if (package.extension == format.extension) {
+        return false;
+      }
+    }
   }
   return true;
 }
@@ -401,6 +408,11 @@ bool same_container(std::string_view container, std::string_view extension) {
   if (extension == container) {
     return true;
   }
+  if (container == "ZIP" &&
+      std::any_of(std::begin(ZIP_PACKAGE_FORMATS), std::end(ZIP_PACKAGE_FORMATS),
+                  [&](const PackageFormat& f) { return f.extension == extension; })) {
+    return true;
+  }
   return std::any_of(std::begin(REFINEMENTS), std::end(REFINEMENTS), [&](const Refinement& r) {
     return r.container == container && r.entry.format.extension == extension;
   });
@@ -413,7 +425,10 @@ bool extended_table_gives(std::string_view extension) {
           std::any_of(std::begin(REFINEMENTS), std::end(REFINEMENTS),
                       [&](const Refinement& r) { return r.entry.format.extension == extension; }) ||
           std::any_of(std::begin(COMPOUND_FORMATS), std::end(COMPOUND_FORMATS),
-                      [&](const CompoundFormat& f) { return f.extension == extension; }));
+                      [&](const CompoundFormat& f) { return f.extension == extension; }) ||
+          std::any_of(std::begin(ZIP_PACKAGE_FORMATS), std::end(ZIP_PACKAGE_FORMATS),
+                      [&](const PackageFormat& f) { return f.extension == extension; }) ||
+          extension == DISC_IMAGE_FORMAT.extension);
 }
 
 std::string_view extended_aliases(std::string_view extension) {
@@ -433,7 +448,12 @@ std::string_view extended_aliases(std::string_view extension) {
       return format.aliases;
     }
   }
-  return {};
+  for (const PackageFormat& format : ZIP_PACKAGE_FORMATS) {
+    if (format.extension == extension) {
+      return format.aliases;
+    }
+  }
+  return extension == DISC_IMAGE_FORMAT.extension ? DISC_IMAGE_FORMAT.aliases : std::string_view{};
 }
 
 std::size_t extended_table_formats() {
@@ -459,6 +479,12 @@ std::size_t extended_table_formats() {
   for (const CompoundFormat& format : COMPOUND_FORMATS) {
     add(format.extension);
   }
+  for (const PackageFormat& format : ZIP_PACKAGE_FORMATS) {
+    if (format.extension.size() <= std::tuple_size_v<decltype(DataArea::NEW_EXT)>) {
+      add(format.extension);
+    }
+  }
+  add(DISC_IMAGE_FORMAT.extension);
   return seen.size();
 }
 

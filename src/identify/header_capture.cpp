@@ -4,10 +4,13 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "identify/compound_document.h"
+#include "identify/disc_image.h"
 #include "identify/name_rules.h"
+#include "identify/zip_members.h"
 #include "run/console.h"
 
 namespace queltrix {
@@ -292,9 +295,47 @@ void close_file(Run& run, FileEntry& entry) {
   }
 }
 
-// Under the extended table: the first block the record came from, and for a
-// compound document its first directory sector. A sector that cannot be read
-// in full is left out: the directory then decides nothing.
+// One read at the place, kept only where it delivered every byte asked for.
+std::optional<std::vector<char>> read_whole(Run& run, const FileEntry& entry, FilePlace place) {
+  std::vector<char> bytes(place.length);
+  const ReadAnswer answer = run.os.read_at(
+      entry.handle, place.offset, reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
+  if (!answer.ok || answer.count != bytes.size()) {
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+// A ZIP's last block, and its central directory: inside that block, or read
+// on its own where it is short.
+void keep_zip_listing(Run& run, const FileEntry& entry) {
+  BeyondTheRecord& beyond = run.beyond;
+  const std::uint64_t length = std::min<std::uint64_t>(beyond.file_size, FILE_BLOCK_SIZE);
+  const FilePlace last{beyond.file_size - length, static_cast<std::size_t>(length)};
+  auto last_block = read_whole(run, entry, last);
+  if (!last_block) {
+    return;
+  }
+  const auto directory = central_directory_place(*last_block, last.offset, beyond.file_size);
+  beyond.last_block = std::move(*last_block);
+  beyond.last_offset = last.offset;
+  if (!directory) {
+    return;
+  }
+  if (directory->offset >= last.offset) {
+    const auto from =
+        beyond.last_block.begin() + static_cast<std::ptrdiff_t>(directory->offset - last.offset);
+    beyond.central_directory.assign(from, from + static_cast<std::ptrdiff_t>(directory->length));
+  } else if (directory->length <= CENTRAL_DIRECTORY_LIMIT) {
+    if (auto listed = read_whole(run, entry, *directory)) {
+      beyond.central_directory = std::move(*listed);
+    }
+  }
+}
+
+// Under the extended table: the first block the record came from, and where
+// it makes one likely, what one more read shows. Bytes that cannot be read
+// whole are left out: they then decide nothing.
 void keep_beyond_the_record(Run& run, const FileEntry& entry) {
   BeyondTheRecord& beyond = run.beyond;
   if (!beyond.wanted || entry.device != nullptr || entry.stream || entry.block != 0) {
@@ -302,15 +343,18 @@ void keep_beyond_the_record(Run& run, const FileEntry& entry) {
   }
   const char* block = reinterpret_cast<const char*>(entry.buffer.get());
   beyond.first_block.assign(block, block + entry.block_bytes);
-  const auto place = first_directory_sector(beyond.first_block, run.examined->full_size);
-  if (!place) {
-    return;
-  }
-  std::vector<char> sector(place->length);
-  const ReadAnswer answer = run.os.read_at(
-      entry.handle, place->offset, reinterpret_cast<unsigned char*>(sector.data()), sector.size());
-  if (answer.ok && answer.count == sector.size()) {
-    beyond.directory_sector = std::move(sector);
+  beyond.file_size = run.examined->full_size;
+  if (const auto place = first_directory_sector(beyond.first_block, beyond.file_size)) {
+    if (auto sector = read_whole(run, entry, *place)) {
+      beyond.directory_sector = std::move(*sector);
+    }
+  } else if (const auto descriptor =
+                 volume_descriptor_place(beyond.first_block, beyond.file_size)) {
+    if (auto read = read_whole(run, entry, *descriptor)) {
+      beyond.volume_descriptor = std::move(*read);
+    }
+  } else if (listing_wanted(beyond.first_block, beyond.file_size)) {
+    keep_zip_listing(run, entry);
   }
 }
 

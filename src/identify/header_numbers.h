@@ -18,6 +18,12 @@ struct Span {
   std::size_t last = 0;
 };
 
+// Bytes of the file at an offset from its start, read in one request.
+struct FilePlace {
+  std::uint64_t offset = 0;
+  std::size_t length = 0;
+};
+
 // Fixed bytes at a fixed position, from 1.
 struct BytesAt {
   std::size_t position = 0;  // 0: no test

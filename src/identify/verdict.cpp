@@ -4,8 +4,10 @@
 #include <cstdio>
 
 #include "identify/compound_document.h"
+#include "identify/disc_image.h"
 #include "identify/header_numbers.h"
 #include "identify/signature_table.h"
+#include "identify/zip_members.h"
 
 namespace queltrix {
 namespace {
@@ -40,7 +42,8 @@ std::string positions_hold(std::span<const char> header, Span span, const std::s
           ? "byte " + std::to_string(span.first) + " holds "
           : "bytes " + std::to_string(span.first) + "-" + std::to_string(span.last) + " hold ";
   const std::string line = before + where;
-  return line + hex_bytes(header, span, LINE_WIDTH - line.size() - after.size()) +
+  const std::size_t words = line.size() + after.size();
+  return line + hex_bytes(header, span, words < LINE_WIDTH ? LINE_WIDTH - words : 0) +
          std::string(after);
 }
 
@@ -50,7 +53,12 @@ std::optional<Verdict> compound_verdict(DataArea& area, std::span<const char> ev
   if (!text_of(evidence).starts_with(COMPOUND_SIGNATURE)) {
     return std::nullopt;
   }
-  const auto application = compound_application(beyond.directory_sector);
+  // A fragment's directory lies past its end: the first sector may still
+  // show the main stream's start.
+  const auto application =
+      beyond.directory_sector.empty() && directory_past_the_end(evidence, beyond.file_size)
+          ? main_stream_start(evidence)
+          : compound_application(beyond.directory_sector);
   if (!application) {
     return std::nullopt;
   }
@@ -59,6 +67,38 @@ std::optional<Verdict> compound_verdict(DataArea& area, std::span<const char> ev
                  .span = {1, COMPOUND_SIGNATURE.size()},
                  .container = "compound document",
                  .refined_by = application->says};
+}
+
+// A disc image is named only by the volume descriptor the capture read.
+std::optional<Verdict> disc_image_verdict(DataArea& area, std::span<const char> evidence,
+                                          const BeyondTheRecord& beyond) {
+  if (!iso_volume(beyond.volume_descriptor)) {
+    return std::nullopt;
+  }
+  move_chars(area.NEW_EXT, DISC_IMAGE_FORMAT.extension);
+  return Verdict{.extension = DISC_IMAGE_FORMAT.extension,
+                 .span = disc_image_span(evidence),
+                 .container = "disc image",
+                 .refined_by = "CD001 at byte 32770: ISO 9660"};
+}
+
+// What the capture read of a ZIP; a first block that is the whole file is its
+// last block too, and holds its directory.
+ZipReads zip_reads(const BeyondTheRecord& beyond) {
+  ZipReads reads{.first_block = beyond.first_block,
+                 .last_bytes = beyond.last_block,
+                 .last_offset = beyond.last_offset,
+                 .central_directory = beyond.central_directory,
+                 .file_size = beyond.file_size};
+  if (beyond.last_block.empty() && beyond.first_block.size() == beyond.file_size) {
+    reads.last_bytes = beyond.first_block;
+    if (const auto place = central_directory_place(beyond.first_block, 0, beyond.file_size)) {
+      reads.central_directory =
+          std::span(beyond.first_block)
+              .subspan(static_cast<std::size_t>(place->offset), place->length);
+    }
+  }
+  return reads;
 }
 
 Verdict first_verdict(DataArea& area, bool extended, bool long_extensions,
@@ -74,6 +114,9 @@ Verdict first_verdict(DataArea& area, bool extended, bool long_extensions,
   const std::span<const char> evidence = evidence_of(area, beyond);
   if (auto compound = compound_verdict(area, evidence, beyond)) {
     return *compound;
+  }
+  if (auto disc = disc_image_verdict(area, evidence, beyond)) {
+    return *disc;
   }
   const ExtendedMatch found =
       try_extended_table(evidence, long_extensions, !beyond.first_block.empty());
@@ -102,6 +145,16 @@ Verdict identify_header(DataArea& area, bool extended, bool long_extensions,
                         const BeyondTheRecord& beyond) {
   Verdict verdict = first_verdict(area, extended, long_extensions, beyond);
   if (!extended || verdict.extension.empty() || !verdict.refined_by.empty()) {
+    return verdict;
+  }
+  // Where the first block was read a ZIP's members decide alone.
+  if (verdict.extension == "ZIP" && !beyond.first_block.empty()) {
+    if (const auto package = zip_package(zip_reads(beyond), long_extensions)) {
+      verdict.container = verdict.extension;
+      verdict.refined_by = package->says;
+      verdict.extension = package->extension;
+      move_chars(area.NEW_EXT, package->extension);
+    }
     return verdict;
   }
   const RefinedMatch refined =

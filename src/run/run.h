@@ -42,11 +42,19 @@ inline constexpr std::size_t FILE_BLOCK_SIZE = 4096;
 
 // What the capture keeps beyond the record, under the extended table only:
 // the rest of the file's first block (read anyway to deliver the record), and
-// a compound document's first directory sector (one more read).
+// where the first block makes it likely, what one more read shows: a compound
+// document's first directory sector, a disc image's first volume descriptor,
+// or a ZIP's last block and central directory (a short directory outside that
+// block is one read more).
 struct BeyondTheRecord {
   bool wanted = false;
+  std::uint64_t file_size = 0;    // the examined file's size
   std::vector<char> first_block;  // from the file's first byte: HEADER is its start
   std::vector<char> directory_sector;
+  std::vector<char> volume_descriptor;
+  std::vector<char> last_block;  // the file's last bytes, from last_offset
+  std::uint64_t last_offset = 0;
+  std::vector<char> central_directory;
 };
 
 struct Run {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "identify/compound_document.h"
@@ -19,6 +20,43 @@ inline std::string zip_member(const std::string& name, const std::string& data, 
   std::string h = "PK\x03\x04\x0A\x00\x00\x00"s + method + "\x00"s + std::string(20, '\0');
   h[26] = static_cast<char>(name.size());
   return h + name + data;
+}
+
+// A whole ZIP of stored members, with its central directory and end record.
+inline std::string zip_archive(const std::vector<std::pair<std::string, std::string>>& members) {
+  const auto put = [](std::string& bytes, std::size_t at, std::size_t value, std::size_t width) {
+    for (std::size_t i = 0; i < width; ++i) {
+      bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+  };
+  std::string local;
+  std::string directory;
+  for (const auto& [name, data] : members) {
+    std::string header = zip_member(name, "");
+    put(header, 18, data.size(), 4);
+    put(header, 22, data.size(), 4);
+    std::string entry = "PK\x01\x02"s + std::string(42, '\0');
+    put(entry, 20, data.size(), 4);
+    put(entry, 24, data.size(), 4);
+    put(entry, 28, name.size(), 2);
+    put(entry, 42, local.size(), 4);
+    local += header + data;
+    directory += entry + name;
+  }
+  std::string end = "PK\x05\x06"s + std::string(18, '\0');
+  put(end, 8, members.size(), 2);
+  put(end, 10, members.size(), 2);
+  put(end, 12, directory.size(), 4);
+  put(end, 16, local.size(), 4);
+  return local + directory + end;
+}
+
+// A disc image's system area of zeros and its first volume descriptor.
+inline std::string disc_image(const std::string& descriptor_start) {
+  std::string image(32768, '\0');
+  image += descriptor_start;
+  image.resize(32768 + 2048, '\0');
+  return image;
 }
 
 // The first member a jar tool writes: META-INF/ with its extra field FE CA.

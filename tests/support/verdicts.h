@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "identify/compound_document.h"
+#include "identify/disc_image.h"
 #include "identify/verdict.h"
+#include "identify/zip_members.h"
 #include "run/data_area.h"
 
 namespace queltrix::testing {
@@ -37,8 +39,8 @@ inline std::string verdict_for(const std::string& content, bool extended = true)
 }
 
 // Identification as a run under X reaches it: on the first block, and for a
-// compound document on the directory sector the capture reads; under F too
-// where asked.
+// compound document, a disc image or a ZIP on what one more read shows, as
+// the capture reads it; under F too where asked.
 struct InBlock {
   DataArea area;
   BeyondTheRecord beyond;
@@ -49,11 +51,28 @@ struct InBlock {
     std::copy(record.begin(), record.end(), area.HEADER.begin());
     const std::string block = content.substr(0, 4096);
     beyond.first_block.assign(block.begin(), block.end());
+    beyond.file_size = content.size();
     if (const auto place = first_directory_sector(beyond.first_block, content.size())) {
-      const std::string sector = content.substr(place->offset, place->length);
-      beyond.directory_sector.assign(sector.begin(), sector.end());
+      beyond.directory_sector = bytes_at(content, *place);
+    } else if (const auto descriptor =
+                   volume_descriptor_place(beyond.first_block, content.size())) {
+      beyond.volume_descriptor = bytes_at(content, *descriptor);
+    } else if (listing_wanted(beyond.first_block, content.size())) {
+      const std::size_t length = std::min<std::size_t>(content.size(), 4096);
+      beyond.last_offset = content.size() - length;
+      beyond.last_block = bytes_at(content, {beyond.last_offset, length});
+      if (const auto directory =
+              central_directory_place(beyond.last_block, beyond.last_offset, content.size());
+          directory && (directory->offset >= beyond.last_offset ||
+                        directory->length <= CENTRAL_DIRECTORY_LIMIT)) {
+        beyond.central_directory = bytes_at(content, *directory);
+      }
     }
     verdict = identify_header(area, true, whole_names, beyond);
+  }
+  static std::vector<char> bytes_at(const std::string& content, FilePlace place) {
+    const std::string bytes = content.substr(place.offset, place.length);
+    return {bytes.begin(), bytes.end()};
   }
   std::string why() const { return why_line(verdict, evidence_of(area, beyond), true, true); }
 };
