@@ -191,6 +191,13 @@ std::uint16_t PosixServices::open_list(std::string_view path, NameForm) {
   if (fd < 0) {
     return open_error(errno, AT_FDCWD, name);
   }
+  // A directory opens here but cannot be read; Windows refuses its open.
+  // Both are refused before anything is read: 065, as for a file's name.
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return OS_ACCESS_DENIED;
+  }
   list_ = fd;
   return OS_OK;
 }
