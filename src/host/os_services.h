@@ -96,9 +96,13 @@ class OsServices {
   // it uncut.
   virtual std::string command_text() = 0;
   // The program's arguments one by one, as the host splits them: the shell's
-  // words on POSIX; on Windows the command line split by its rules, with `*`
-  // and `?` in a last component expanded to the names they match.
+  // words on POSIX; on Windows the command line split by its rules.
   virtual std::vector<std::string> arguments() = 0;
+  // The names an argument that is a name stands for: on Windows `*` and `?`
+  // in its last component expanded to the names they match, in name order,
+  // as Windows tools do (the argument itself when nothing matches); on POSIX
+  // the argument itself, since the shell has expanded it.
+  virtual std::vector<std::string> names_matching(const std::string& argument) = 0;
   // The characters that separate a path's components in names of the form.
   virtual std::string_view name_separators(NameForm form) = 0;
   // The longest last component a name may have.

@@ -154,6 +154,10 @@ std::vector<std::string> PosixServices::arguments() {
   return {argv_ + (argc_ > 0 ? 1 : 0), argv_ + argc_};
 }
 
+std::vector<std::string> PosixServices::names_matching(const std::string& argument) {
+  return {argument};
+}
+
 // A whole name is a path as the kernel takes it: no drive, no backslash.
 std::string_view PosixServices::name_separators(NameForm form) {
   return form == NameForm::whole ? "/" : "\\/";

@@ -13,6 +13,7 @@ class PosixServices final : public OsServices {
 
   std::string command_text() override;
   std::vector<std::string> arguments() override;
+  std::vector<std::string> names_matching(const std::string& argument) override;
   std::string_view name_separators(NameForm form) override;
   std::size_t component_limit() override;
   std::size_t write_stdout(const char* bytes, std::size_t count) override;

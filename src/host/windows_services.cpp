@@ -273,16 +273,23 @@ std::vector<std::string> WindowsServices::arguments() {
   const std::u16string_view line(reinterpret_cast<const char16_t*>(::GetCommandLineW()));
   std::vector<std::string> words;
   for (const std::u16string& word : split_command_line(line.substr(command_text_start(line)))) {
-    const std::vector<std::u16string> matched =
-        has_wildcards(word) ? matches_of(word) : std::vector<std::u16string>{};
-    if (matched.empty()) {
-      words.push_back(utf8_of(word));
-    }
-    for (const std::u16string& name : matched) {
-      words.push_back(utf8_of(name));
-    }
+    words.push_back(utf8_of(word));
   }
   return words;
+}
+
+std::vector<std::string> WindowsServices::names_matching(const std::string& argument) {
+  const std::u16string word = utf16_of(argument);
+  const std::vector<std::u16string> matched =
+      has_wildcards(word) ? matches_of(word) : std::vector<std::u16string>{};
+  if (matched.empty()) {
+    return {argument};
+  }
+  std::vector<std::string> names;
+  for (const std::u16string& name : matched) {
+    names.push_back(utf8_of(name));
+  }
+  return names;
 }
 
 std::string_view WindowsServices::name_separators(NameForm) {

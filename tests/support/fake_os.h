@@ -107,6 +107,7 @@ class FakeOs final : public OsServices {
 
   std::string command_text() override;
   std::vector<std::string> arguments() override;
+  std::vector<std::string> names_matching(const std::string& argument) override;
   // Whole names are taken as a POSIX host takes them.
   std::string_view name_separators(NameForm form) override {
     return form == NameForm::whole ? "/" : "\\/";
