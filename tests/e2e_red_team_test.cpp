@@ -125,4 +125,58 @@ TEST_F(EndToEnd, WindowsWildcardMatchesAreNeverSettings) {
   EXPECT_EQ(files(), start);
 }
 
+// A pattern that matches nothing names no file: 013, on Windows (where the
+// program expands it and keeps it as typed) as on Linux (where the shell
+// hands it on as typed).
+TEST_F(EndToEnd, WholeNamePatternThatMatchesNothingIsNoSuchFile) {
+  write_file("PIC.GIF", GIF);
+  for (const std::string pattern : {"*.dat", "?.dat", "sub*"}) {
+    const Outcome o = run({"(+F)", pattern});
+    EXPECT_EQ(o.out, error_line("013")) << pattern;
+    EXPECT_EQ(o.status, 32) << pattern;
+  }
+  const Outcome two = run({"(+F)", "*.dat", "*.bin"});
+  EXPECT_EQ(log_lines(two),
+            (std::vector<std::string>{
+                "*.dat: Run time error number: 013", "*.bin: Run time error number: 013",
+                "Names: 2, renamed: 0, not recognised: 0, not changed: 0, run errors: 2"}));
+  EXPECT_EQ(read_file("PIC.GIF"), GIF);
+}
+
+// A link whose target an earlier name renames leads nowhere by the time the
+// batch reaches it: the dry run says 013, as the real run does, with 8.3
+// names and with whole names, through a chain of links and into another
+// directory too.
+TEST_F(BatchRun, DryRunKnowsALinkToARenamedFileLeadsNowhere) {
+  ONLY_ON_POSIX("links made by the test");
+  const auto make = [&] {
+    fs::remove_all(dir);
+    fs::create_directories(dir / "SUB");
+    write_file("A.DAT", GIF);
+    write_file("SUB/B.DAT", GIF);
+    write_file("C.DAT", GIF);
+    fs::create_symlink("A.DAT", dir / "LINK.DAT");
+    fs::create_symlink("LINK.DAT", dir / "CHAIN.DAT");
+    fs::create_symlink("SUB/B.DAT", dir / "DOWN.DAT");
+    fs::create_symlink("../C.DAT", dir / "SUB/UP.DAT");
+    fs::create_symlink("C.DAT", dir / "KEPT.DAT");  // its target is listed after it
+  };
+  const std::string list =
+      "A.DAT\nLINK.DAT\nCHAIN.DAT\nSUB/B.DAT\nDOWN.DAT\nKEPT.DAT\nC.DAT\n"
+      "SUB/UP.DAT\n";
+  for (const std::string settings : {"(+L)", "(+L+F)"}) {
+    make();
+    const Outcome dry = run({settings.substr(0, settings.size() - 1) + "+N)"}, list);
+    const Outcome real = run({settings}, list);
+    EXPECT_EQ(log_lines({as_done(dry.out), dry.status}), log_lines(real)) << settings;
+    EXPECT_EQ(dry.status, real.status) << settings;
+    const auto lines = log_lines(real);
+    ASSERT_EQ(lines.size(), 9u) << real.out;
+    EXPECT_EQ(lines[1], "LINK.DAT: Run time error number: 013");
+    EXPECT_EQ(lines[4], "DOWN.DAT: Run time error number: 013");
+    EXPECT_EQ(lines[5], "KEPT.DAT changed to KEPT.GIF");
+    EXPECT_EQ(lines[7], "SUB/UP.DAT: Run time error number: 013");
+  }
+}
+
 }  // namespace

@@ -175,6 +175,15 @@ class OsServices {
   // The regular file the name reaches now (through a link, as the open
   // reaches it); none when it reaches no regular file.
   virtual std::optional<FileIdentity> identity_of(std::string_view written, NameForm form) = 0;
+  // Where a name that is a symbolic link leads: each entry the links on the
+  // way name, in order, by the directory it is in and its own name there;
+  // none for a name that is no link. A dry run needs it: a link leads
+  // nowhere once the entry it names is renamed.
+  struct LinkStep {
+    FileIdentity directory;
+    std::string own_name;
+  };
+  virtual std::vector<LinkStep> links_followed(std::string_view written, NameForm form) = 0;
   // Whether the name is taken by any entry (file, directory, the file itself
   // under other letters). A name the host cannot look at counts as taken.
   virtual bool name_taken(std::string_view written, NameForm form) = 0;

@@ -460,6 +460,52 @@ std::optional<FileIdentity> PosixServices::identity_of(std::string_view written,
   return identity_from(st);
 }
 
+std::vector<OsServices::LinkStep> PosixServices::links_followed(std::string_view written,
+                                                                NameForm form) {
+  std::vector<LinkStep> steps;
+  const auto path = posix_host_path(written, form == NameForm::whole);
+  if (!path || path->empty()) {
+    return steps;
+  }
+  int directory = base_;  // the directory the name is looked up in; owned once opened here
+  std::string name = *path;
+  // As many links as the kernel follows before it gives up (ELOOP).
+  for (int hops = 0; hops < 40; ++hops) {
+    char target[PATH_MAX];
+    const ssize_t length = ::readlinkat(directory, name.c_str(), target, sizeof target);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) {
+      break;
+    }
+    const std::string_view to(target, static_cast<std::size_t>(length));
+    const auto slash = to.rfind('/');
+    const std::string own(slash == std::string_view::npos ? to : to.substr(slash + 1));
+    // The target's directory: from the root, or from the link's own directory.
+    std::string where = to.front() == '/' ? std::string() : name.substr(0, name.rfind('/') + 1);
+    if (slash != std::string_view::npos) {
+      where += to.substr(0, slash + 1);
+    }
+    const int next =
+        ::openat(directory, where.empty() ? "." : where.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat st {};
+    if (next < 0 || own.empty() || ::fstat(next, &st) != 0) {
+      if (next >= 0) {
+        ::close(next);
+      }
+      break;
+    }
+    steps.push_back({identity_from(st), own});
+    if (directory != base_) {
+      ::close(directory);
+    }
+    directory = next;
+    name = own;
+  }
+  if (directory != base_) {
+    ::close(directory);
+  }
+  return steps;
+}
+
 bool PosixServices::name_taken(std::string_view written, NameForm form) {
   const auto path = posix_host_path(written, form == NameForm::whole);
   if (!path) {

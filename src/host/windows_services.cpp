@@ -551,6 +551,12 @@ OpenAnswer WindowsServices::open_file(const OpenName& name) {
     if (reaches_a_stream(whole ? name.typed_form : windows_open_text(name))) {
       return open_refused(OS_ACCESS_DENIED);
     }
+    // No file's name holds "*" or "?": a pattern that matched nothing (and
+    // was kept as typed) names no file, where Windows would answer that the
+    // name is not valid.
+    if (whole && has_wildcards(utf16_of(name.typed_form))) {
+      return open_refused(OS_FILE_NOT_FOUND);
+    }
     // Windows answers 3 here, Wine 2: ask the drive first.
     if (name.drive_written && !drive_exists(name.typed_form[0])) {
       return open_refused(OS_PATH_NOT_FOUND);
@@ -632,6 +638,12 @@ ReadAnswer WindowsServices::read_at(Handle handle, std::uint64_t offset, unsigne
 
 bool WindowsServices::close(Handle handle) {
   return ::CloseHandle(native(handle)) != 0;
+}
+
+// Windows links (reparse points) are rare among the files a batch is given
+// and are not followed here: a dry run goes by the disk for them.
+std::vector<OsServices::LinkStep> WindowsServices::links_followed(std::string_view, NameForm) {
+  return {};
 }
 
 std::optional<FileIdentity> WindowsServices::identity_of(std::string_view written, NameForm form) {

@@ -48,6 +48,7 @@ class WindowsServices final : public OsServices {
                      std::size_t room) override;
   bool close(Handle handle) override;
   std::optional<FileIdentity> identity_of(std::string_view written, NameForm form) override;
+  std::vector<LinkStep> links_followed(std::string_view written, NameForm form) override;
   bool name_taken(std::string_view written, NameForm form) override;
   bool rename(std::string_view current, std::string_view next, NameForm form,
               const std::optional<FileIdentity>& file_read) override;

@@ -172,6 +172,11 @@ std::vector<std::string> FakeOs::arguments() {
   return words;
 }
 
+// The fake's files have no links.
+std::vector<OsServices::LinkStep> FakeOs::links_followed(std::string_view, NameForm) {
+  return {};
+}
+
 std::vector<std::string> FakeOs::names_matching(const std::string& argument) {
   return {argument};
 }
