@@ -105,9 +105,7 @@ TEST_F(EndToEnd, ExtendedTableReadsACompoundDocumentsDirectory) {
   EXPECT_EQ(told.status, 0);
   const Outcome fragment = run({"(+W+X)", "PART.CHK"});
   EXPECT_EQ(fragment.out,
-            BANNER +
-                "Why: no signature matches; bytes 1-12 hold D0 CF 11 E0 A1 B1 1A E1 00 00 "
-                "00 00\r\n");
+            BANNER + "Why: no verdict, compound document whose directory could not be read\r\n");
   EXPECT_EQ(fragment.status, 1);
   EXPECT_EQ(files(), (std::map<std::string, std::string>{{"REPORT.DOC", doc},
                                                          {"PART.CHK", doc.substr(0, 4096)}}));

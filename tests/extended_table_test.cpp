@@ -831,6 +831,11 @@ TEST(CompoundDocument, WhyLinesSayWhatTheDirectoryHolds) {
             "Why: compound document, bytes 1-8 hold D0 ...; directory: PowerPoint Document");
   EXPECT_EQ(why(compound_document("\x20\x08\x02\0\0\0\0\0\xC0\0\0\0\0\0\0\x46"s, {})),
             "Why: compound document, bytes 1-8 hold D0 CF 11 E0 ...; root class id: Excel's");
+  // No verdict, and the line says why: not "no signature matches".
+  EXPECT_EQ(why(compound_document(none, {{u"WordDocument", 2}}).substr(0, 600)),
+            "Why: no verdict, compound document whose directory could not be read");
+  EXPECT_EQ(why(compound_document(none, {{u"WordDocument", 2}, {u"Workbook", 2}})),
+            "Why: no verdict, compound document whose directory names no one application");
   EXPECT_EQ(why(pe_program(0x2102)), "Why: EXE, bytes 1-2 hold 4D 5A; PE header flags: a DLL");
 }
 

@@ -96,9 +96,13 @@ class OsServices {
   // it uncut.
   virtual std::string command_text() = 0;
   // The program's arguments one by one, as the host splits them: the shell's
-  // words on POSIX; on Windows the command line split by its rules, with `*`
-  // and `?` in a last component expanded to the names they match.
+  // words on POSIX; on Windows the command line split by its rules.
   virtual std::vector<std::string> arguments() = 0;
+  // The names an argument that is a name stands for: on Windows `*` and `?`
+  // in its last component expanded to the names they match, in name order,
+  // as Windows tools do (the argument itself when nothing matches); on POSIX
+  // the argument itself, since the shell has expanded it.
+  virtual std::vector<std::string> names_matching(const std::string& argument) = 0;
   // The characters that separate a path's components in names of the form.
   virtual std::string_view name_separators(NameForm form) = 0;
   // The longest last component a name may have.
@@ -179,6 +183,15 @@ class OsServices {
   // The regular file the name reaches now (through a link, as the open
   // reaches it); none when it reaches no regular file.
   virtual std::optional<FileIdentity> identity_of(std::string_view written, NameForm form) = 0;
+  // Where a name that is a symbolic link leads: each entry the links on the
+  // way name, in order, by the directory it is in and its own name there;
+  // none for a name that is no link. A dry run needs it: a link leads
+  // nowhere once the entry it names is renamed.
+  struct LinkStep {
+    FileIdentity directory;
+    std::string own_name;
+  };
+  virtual std::vector<LinkStep> links_followed(std::string_view written, NameForm form) = 0;
   // Whether the name is taken by any entry (file, directory, the file itself
   // under other letters). A name the host cannot look at counts as taken.
   virtual bool name_taken(std::string_view written, NameForm form) = 0;

@@ -154,6 +154,10 @@ std::vector<std::string> PosixServices::arguments() {
   return {argv_ + (argc_ > 0 ? 1 : 0), argv_ + argc_};
 }
 
+std::vector<std::string> PosixServices::names_matching(const std::string& argument) {
+  return {argument};
+}
+
 // A whole name is a path as the kernel takes it: no drive, no backslash.
 std::string_view PosixServices::name_separators(NameForm form) {
   return form == NameForm::whole ? "/" : "\\/";
@@ -193,6 +197,13 @@ std::uint16_t PosixServices::open_list(std::string_view path, NameForm) {
   const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     return open_error(errno, AT_FDCWD, name);
+  }
+  // A directory opens here but cannot be read; Windows refuses its open.
+  // Both are refused before anything is read: 065, as for a file's name.
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return OS_ACCESS_DENIED;
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
@@ -465,6 +476,52 @@ std::optional<FileIdentity> PosixServices::identity_of(std::string_view written,
     return std::nullopt;
   }
   return identity_from(st);
+}
+
+std::vector<OsServices::LinkStep> PosixServices::links_followed(std::string_view written,
+                                                                NameForm form) {
+  std::vector<LinkStep> steps;
+  const auto path = posix_host_path(written, form == NameForm::whole);
+  if (!path || path->empty()) {
+    return steps;
+  }
+  int directory = base_;  // the directory the name is looked up in; owned once opened here
+  std::string name = *path;
+  // As many links as the kernel follows before it gives up (ELOOP).
+  for (int hops = 0; hops < 40; ++hops) {
+    char target[PATH_MAX];
+    const ssize_t length = ::readlinkat(directory, name.c_str(), target, sizeof target);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) {
+      break;
+    }
+    const std::string_view to(target, static_cast<std::size_t>(length));
+    const auto slash = to.rfind('/');
+    const std::string own(slash == std::string_view::npos ? to : to.substr(slash + 1));
+    // The target's directory: from the root, or from the link's own directory.
+    std::string where = to.front() == '/' ? std::string() : name.substr(0, name.rfind('/') + 1);
+    if (slash != std::string_view::npos) {
+      where += to.substr(0, slash + 1);
+    }
+    const int next =
+        ::openat(directory, where.empty() ? "." : where.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat st {};
+    if (next < 0 || own.empty() || ::fstat(next, &st) != 0) {
+      if (next >= 0) {
+        ::close(next);
+      }
+      break;
+    }
+    steps.push_back({identity_from(st), own});
+    if (directory != base_) {
+      ::close(directory);
+    }
+    directory = next;
+    name = own;
+  }
+  if (directory != base_) {
+    ::close(directory);
+  }
+  return steps;
 }
 
 bool PosixServices::name_taken(std::string_view written, NameForm form) {

@@ -13,6 +13,7 @@ class PosixServices final : public OsServices {
 
   std::string command_text() override;
   std::vector<std::string> arguments() override;
+  std::vector<std::string> names_matching(const std::string& argument) override;
   std::string_view name_separators(NameForm form) override;
   std::size_t component_limit() override;
   std::size_t write_stdout(const char* bytes, std::size_t count) override;
@@ -46,6 +47,7 @@ class PosixServices final : public OsServices {
                      std::size_t room) override;
   bool close(Handle handle) override;
   std::optional<FileIdentity> identity_of(std::string_view written, NameForm form) override;
+  std::vector<LinkStep> links_followed(std::string_view written, NameForm form) override;
   bool name_taken(std::string_view written, NameForm form) override;
   bool rename(std::string_view current, std::string_view next, NameForm form,
               const std::optional<FileIdentity>& file_read) override;

@@ -299,16 +299,23 @@ std::vector<std::string> WindowsServices::arguments() {
   const std::u16string_view line(reinterpret_cast<const char16_t*>(::GetCommandLineW()));
   std::vector<std::string> words;
   for (const std::u16string& word : split_command_line(line.substr(command_text_start(line)))) {
-    const std::vector<std::u16string> matched =
-        has_wildcards(word) ? matches_of(word) : std::vector<std::u16string>{};
-    if (matched.empty()) {
-      words.push_back(utf8_of(word));
-    }
-    for (const std::u16string& name : matched) {
-      words.push_back(utf8_of(name));
-    }
+    words.push_back(utf8_of(word));
   }
   return words;
+}
+
+std::vector<std::string> WindowsServices::names_matching(const std::string& argument) {
+  const std::u16string word = utf16_of(argument);
+  const std::vector<std::u16string> matched =
+      has_wildcards(word) ? matches_of(word) : std::vector<std::u16string>{};
+  if (matched.empty()) {
+    return {argument};
+  }
+  std::vector<std::string> names;
+  for (const std::u16string& name : matched) {
+    names.push_back(utf8_of(name));
+  }
+  return names;
 }
 
 std::string_view WindowsServices::name_separators(NameForm) {
@@ -590,6 +597,12 @@ OpenAnswer WindowsServices::open_file(const OpenName& name) {
     if (reaches_a_stream(whole ? name.typed_form : windows_open_text(name))) {
       return open_refused(OS_ACCESS_DENIED);
     }
+    // No file's name holds "*" or "?": a pattern that matched nothing (and
+    // was kept as typed) names no file, where Windows would answer that the
+    // name is not valid.
+    if (whole && has_wildcards(utf16_of(name.typed_form))) {
+      return open_refused(OS_FILE_NOT_FOUND);
+    }
     // Windows answers 3 here, Wine 2: ask the drive first.
     if (name.drive_written && !drive_exists(name.typed_form[0])) {
       return open_refused(OS_PATH_NOT_FOUND);
@@ -671,6 +684,12 @@ ReadAnswer WindowsServices::read_at(Handle handle, std::uint64_t offset, unsigne
 
 bool WindowsServices::close(Handle handle) {
   return ::CloseHandle(native(handle)) != 0;
+}
+
+// Windows links (reparse points) are rare among the files a batch is given
+// and are not followed here: a dry run goes by the disk for them.
+std::vector<OsServices::LinkStep> WindowsServices::links_followed(std::string_view, NameForm) {
+  return {};
 }
 
 std::optional<FileIdentity> WindowsServices::identity_of(std::string_view written, NameForm form) {

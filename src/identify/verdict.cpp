@@ -47,7 +47,9 @@ std::string positions_hold(std::span<const char> header, Span span, const std::s
          std::string(after);
 }
 
-// A compound document is named only by what its directory says.
+// A compound document is named only by what its directory says; one whose
+// directory says nothing, or was not read (a fragment), gets no verdict, and
+// the why line says which.
 std::optional<Verdict> compound_verdict(DataArea& area, std::span<const char> evidence,
                                         const BeyondTheRecord& beyond) {
   if (!text_of(evidence).starts_with(COMPOUND_SIGNATURE)) {
@@ -60,7 +62,11 @@ std::optional<Verdict> compound_verdict(DataArea& area, std::span<const char> ev
           ? main_stream_start(evidence)
           : compound_application(beyond.directory_sector);
   if (!application) {
-    return std::nullopt;
+    return Verdict{
+        .span = {1, COMPOUND_SIGNATURE.size()},
+        .without_verdict = beyond.directory_sector.empty()
+                               ? "compound document whose directory could not be read"
+                               : "compound document whose directory names no one application"};
   }
   move_chars(area.NEW_EXT, application->extension);
   return Verdict{.extension = application->extension,
@@ -112,7 +118,8 @@ Verdict first_verdict(DataArea& area, bool extended, bool long_extensions,
     return {};
   }
   const std::span<const char> evidence = evidence_of(area, beyond);
-  if (auto compound = compound_verdict(area, evidence, beyond)) {
+  const std::optional<Verdict> compound = compound_verdict(area, evidence, beyond);
+  if (compound && !compound->extension.empty()) {
     return *compound;
   }
   if (auto disc = disc_image_verdict(area, evidence, beyond)) {
@@ -121,7 +128,7 @@ Verdict first_verdict(DataArea& area, bool extended, bool long_extensions,
   const ExtendedMatch found =
       try_extended_table(evidence, long_extensions, !beyond.first_block.empty());
   if (found.entry == nullptr) {
-    return {};
+    return compound.value_or(Verdict{});
   }
   if (found.entry->format.extension.empty()) {
     return {.span = found.span, .still_image = true};
@@ -193,6 +200,9 @@ std::string why_line(const Verdict& verdict, std::span<const char> header, bool 
   }
   if (!verdict.extension.empty()) {
     return positions_hold(header, verdict.span, "Why: " + std::string(verdict.extension) + ", ");
+  }
+  if (!verdict.without_verdict.empty()) {
+    return "Why: no verdict, " + std::string(verdict.without_verdict);
   }
   if (verdict.still_image) {
     return positions_hold(header, verdict.span, "Why: no verdict, a still image: ");

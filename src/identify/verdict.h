@@ -17,6 +17,8 @@ struct Verdict {
   std::string_view extension = {};  // empty: no match
   Span span = {};                   // the positions that decided the container
   bool still_image = false;         // matched an entry that gives no verdict at all
+  // No verdict for a file known for what it is: why it gets none.
+  std::string_view without_verdict = {};
   SizeRule size_rule = nullptr;
   // A refined verdict: the container it was found as, and what told the
   // specific format.

@@ -92,6 +92,19 @@ bool is_option_groups(std::string_view argument) {
   return !argument.empty() && skip_option_groups(argument, recorded_again) == argument.size();
 }
 
+ArgumentsRead read_settings_then_names(const std::vector<std::string>& arguments) {
+  ArgumentsRead read;
+  auto next = arguments.begin();
+  for (; next != arguments.end() && is_option_groups(*next); ++next) {
+    skip_option_groups(*next, read.settings);
+  }
+  if (next != arguments.end() && *next == "--") {
+    ++next;
+  }
+  read.names.assign(next, arguments.end());
+  return read;
+}
+
 void keep_argument(std::string_view argument, CommandText& kept) {
   // The text after the program's name is at most 127 characters, one blank
   // before the argument included.

@@ -4,7 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/os_services.h"
 #include "run/fields.h"
@@ -37,6 +39,17 @@ std::string_view uncut_argument(std::string_view raw);
 
 // Whether an argument is option groups and nothing else.
 bool is_option_groups(std::string_view argument);
+
+// The arguments of a run whose names are the host's whole paths: the
+// settings that the arguments before the first name record, each of them
+// option groups and nothing else, and the names, every argument after them.
+// A "--" among the settings ends them and is dropped: after it an argument
+// that looks like option groups is a name too.
+struct ArgumentsRead {
+  OptionSettings settings;
+  std::vector<std::string> names;
+};
+ArgumentsRead read_settings_then_names(const std::vector<std::string>& arguments);
 
 // Keeps the argument as the command text keeps what follows the option groups
 // and the dropped blank: the argument a batch hands each of its runs.

@@ -39,7 +39,10 @@ struct Naming {
 
   // The names the program's arguments give, where names are taken from them;
   // none where the run takes its name from the command text.
-  std::optional<std::vector<std::string>> (*argument_names)(OsServices& os);
+  std::optional<std::vector<std::string>> (*argument_names)(const Run& run);
+  // The path of a batch's list or an undo's log, as the arguments give it;
+  // empty for standard input.
+  std::string (*list_path)(const Run& run);
   // Whether a verdict may give an extension longer than three letters.
   bool takes_long_extensions;
 

@@ -72,6 +72,8 @@ struct Run {
   std::string command_line;
   CommandText COMMAND_TEXT;
   OptionSettings options;
+  // Under whole names, the arguments after those that hold the settings.
+  std::vector<std::string> name_arguments;
   WholeNames whole;
   DataArea area;
   // The file INFILE has open, which the run's end closes; a device's handle

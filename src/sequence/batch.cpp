@@ -190,6 +190,15 @@ bool take_name(BatchState& batch, const ListEntry& entry) {
     if (looked.state == DryRunNames::State::holds) {
       read_name.assign(looked.held);
     }
+    // A link whose way leads through a name an earlier entry would free
+    // leads nowhere in the real run.
+    for (const OsServices::LinkStep& step : batch.os.links_followed(read_name, batch.naming.form)) {
+      const std::uint32_t there = batch.dry_names.directory_number(step.directory);
+      if (batch.dry_names.look(there, key_of(batch, step.own_name)).state ==
+          DryRunNames::State::freed) {
+        return write_run_error(batch, shown, ERROR_FILE_NOT_FOUND);
+      }
+    }
   }
 
   HeldLines notes;

@@ -82,9 +82,7 @@ std::optional<std::uint8_t> start_the_log(Run& run, BatchLog& log) {
 }
 
 std::optional<std::uint8_t> open_the_list(Run& run, BatchLog& log, std::string_view what) {
-  // The path is what follows the option groups, uncut: cut to the command
-  // text's 127 characters it could name another file.
-  const std::string_view path = uncut_argument(run.command_line);
+  const std::string path = run.naming->list_path(run);
   if (path.empty()) {
     if (run.os.list_is_terminal()) {
       const std::string prompt = "Reading the list from the terminal, one name a line; " +

@@ -27,8 +27,14 @@ namespace eight_three {
 constexpr NameForm FORM = NameForm::eight_three;
 
 // The run takes its name from the command text.
-std::optional<std::vector<std::string>> argument_names(OsServices&) {
+std::optional<std::vector<std::string>> argument_names(const Run&) {
   return std::nullopt;
+}
+
+// What follows the option groups, uncut: cut to the command text's 127
+// characters it could name another file.
+std::string list_path(const Run& run) {
+  return std::string(uncut_argument(run.command_line));
 }
 
 bool capture_header(Run& run) {
@@ -83,12 +89,26 @@ namespace whole {
 
 constexpr NameForm FORM = NameForm::whole;
 
-// Every argument after the option groups is a name.
-std::optional<std::vector<std::string>> argument_names(OsServices& os) {
-  std::vector<std::string> words = os.arguments();
-  const auto first = std::find_if_not(words.begin(), words.end(), is_option_groups);
-  words.erase(words.begin(), first);
-  return words;
+// Every argument after those that hold the settings is a name, and stands
+// for the names the host expands it to.
+std::optional<std::vector<std::string>> argument_names(const Run& run) {
+  std::vector<std::string> names;
+  for (const std::string& argument : run.name_arguments) {
+    for (std::string& name : run.os.names_matching(argument)) {
+      names.push_back(std::move(name));
+    }
+  }
+  return names;
+}
+
+// The arguments after the settings, as the shell had them before it split
+// them at blanks: a path with a blank typed unquoted is still one path.
+std::string list_path(const Run& run) {
+  std::string path;
+  for (const std::string& argument : run.name_arguments) {
+    path += (path.empty() ? "" : " ") + argument;
+  }
+  return path;
 }
 
 bool capture_header(Run& run) {
@@ -159,6 +179,7 @@ SplitTest log_split(OsServices& os) {
 constexpr Naming EIGHT_THREE_NAMING = {
     .form = eight_three::FORM,
     .argument_names = eight_three::argument_names,
+    .list_path = eight_three::list_path,
     .takes_long_extensions = false,
     .capture_header = eight_three::capture_header,
     .build_new_name = eight_three::build_new_name,
@@ -174,6 +195,7 @@ constexpr Naming EIGHT_THREE_NAMING = {
 constexpr Naming WHOLE_NAMING = {
     .form = whole::FORM,
     .argument_names = whole::argument_names,
+    .list_path = whole::list_path,
     .takes_long_extensions = true,
     .capture_header = whole::capture_header,
     .build_new_name = whole::build_new_name,

@@ -37,6 +37,10 @@ RunEffects effects_of(const OptionSettings& options) {
   return effects;
 }
 
+void turn_off_whole_names(OptionSettings& options) {
+  options.letters[static_cast<std::size_t>('F' - 'A')] = 0;
+}
+
 std::string settings_without_effect(const OptionSettings& options) {
   std::string settings;
   for (char letter = 'A'; letter <= 'Z'; ++letter) {

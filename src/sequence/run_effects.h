@@ -22,6 +22,9 @@ struct RunEffects {
 // A letter's setting is on when its value is not 0.
 RunEffects effects_of(const OptionSettings& options);
 
+// The whole-names setting off, the others as they are.
+void turn_off_whole_names(OptionSettings& options);
+
 // The settings that are on and that nothing reads, as a group names them:
 // letters in alphabetical order (D among them), then digits.
 std::string settings_without_effect(const OptionSettings& options);

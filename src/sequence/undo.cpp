@@ -1,5 +1,6 @@
 #include "sequence/undo.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -245,6 +246,20 @@ bool undo_the_entries(UndoState& undo, const std::vector<LoggedRename>& entries)
   return false;
 }
 
+// A line a batch or an undo writes for a name it did not rename: a name
+// may hold the words " changed to ", and such a line records no rename.
+bool reads_as_another_line(std::string_view line) {
+  const std::string_view error = words::RUN_TIME_ERROR_NUMBER;
+  const bool ends_in_run_error =
+      line.size() >= error.size() + 3 &&
+      line.substr(line.size() - error.size() - 3, error.size()) == error &&
+      std::all_of(line.end() - 3, line.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return ends_in_run_error || line.ends_with(words::NOT_RECOGNISED) ||
+         line.find(words::NOT_CHANGED) != std::string_view::npos ||
+         line.find(words::WOULD_NOT_CHANGE) != std::string_view::npos ||
+         line.find(words::WOULD_CHANGE_TO) != std::string_view::npos;
+}
+
 }  // namespace
 
 std::optional<LoggedRename> logged_rename(std::string_view line, const SplitTest& test) {
@@ -254,6 +269,10 @@ std::optional<LoggedRename> logged_rename(std::string_view line, const SplitTest
   // A name may hold the words itself: the split is where both sides name the
   // same directory, as every line of a rename does.
   const std::string_view changed_to = words::CHANGED_TO;
+  // A line of the form whose names no split makes a rename of (an edited
+  // line) is still taken: its undo then refuses it with 004, as an 8.3
+  // log's line is refused.
+  std::optional<LoggedRename> of_the_form;
   for (auto at = line.find(changed_to); at != std::string_view::npos;
        at = line.find(changed_to, at + 1)) {
     const std::string_view old_name = line.substr(0, at);
@@ -271,8 +290,11 @@ std::optional<LoggedRename> logged_rename(std::string_view line, const SplitTest
     if (batch_line || test.renames(b.own_name, a.own_name)) {
       return LoggedRename{std::string(old_name), std::string(new_name), batch_line};
     }
+    if (!of_the_form && !reads_as_another_line(line)) {
+      of_the_form = LoggedRename{std::string(old_name), std::string(new_name), std::nullopt};
+    }
   }
-  return std::nullopt;
+  return of_the_form;
 }
 
 std::uint8_t run_undo(Run& run, const RunEffects& effects) {

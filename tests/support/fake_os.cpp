@@ -174,6 +174,15 @@ std::vector<std::string> FakeOs::arguments() {
   return words;
 }
 
+// The fake's files have no links.
+std::vector<OsServices::LinkStep> FakeOs::links_followed(std::string_view, NameForm) {
+  return {};
+}
+
+std::vector<std::string> FakeOs::names_matching(const std::string& argument) {
+  return {argument};
+}
+
 std::size_t FakeOs::write_stdout(const char* bytes, std::size_t count) {
   log(Call::write_stdout, std::string(bytes, count), count);
   if (stdout_room) {

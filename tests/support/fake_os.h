@@ -111,6 +111,7 @@ class FakeOs final : public OsServices {
 
   std::string command_text() override;
   std::vector<std::string> arguments() override;
+  std::vector<std::string> names_matching(const std::string& argument) override;
   // Whole names are taken as a POSIX host takes them.
   std::string_view name_separators(NameForm form) override {
     return form == NameForm::whole ? "/" : "\\/";
@@ -147,6 +148,7 @@ class FakeOs final : public OsServices {
                      std::size_t room) override;
   bool close(Handle handle) override;
   std::optional<FileIdentity> identity_of(std::string_view written, NameForm form) override;
+  std::vector<LinkStep> links_followed(std::string_view written, NameForm form) override;
   bool name_taken(std::string_view written, NameForm form) override;
   bool rename(std::string_view current, std::string_view next, NameForm form,
               const std::optional<FileIdentity>& file_read) override;
