@@ -498,7 +498,7 @@ TEST(ExtendedTable, TheFirstBlockUnderX) {
                         "ustar\0"
                         "00"s),
        "TAR", ""},
-      {tar_first_header("ID3.txt", "ustar  \0"s), "TAR", "MP3"},  // a name the table knows
+      {tar_first_header("%PDF-1.4.txt", "ustar  \0"s), "TAR", "PDF"},  // a name the table knows
       {[&] {
          std::string off = tar_first_header("notes.txt", "ustar  \0"s);
          off[150] ^= 1;  // a checksum that does not add up
@@ -514,17 +514,21 @@ TEST(ExtendedTable, TheFirstBlockUnderX) {
       {"\xFF\xFE" + utf16_low_first(text + text), "TXT", ""},
       {"\xFF\xFE" + utf16_low_first(text) + "\x01\0"s, "", ""},
       {text + "one NUL\0here\n"s, "", ""},
-      {text + "bad \xC3\x28 sequence\n", "", ""},
+      // Bytes that are no UTF-8 are text in a single-byte set: Latin-1's Ã(.
+      {text + "bad \xC3\x28 sequence\n", "TXT", ""},
       {text + "\x1B[0m colour\n", "", ""},
       {cut_by_the_block(1, "\xC3\xA9"), "TXT", ""},
       {cut_by_the_block(2, "\xE2\x82\xAC"), "TXT", ""},
       {cut_by_the_block(1, "\xF0\x9F\x98\x80"), "TXT", ""},
       {cut_by_the_block(3, "\xF0\x9F\x98\x80"), "TXT", ""},
-      {cut_by_the_block(2, "\xE2\x41"), "", ""},          // no continuation byte
-      {cut_by_the_block(2, "\xE0\x80\x80"), "", ""},      // too long a form
-      {cut_by_the_block(2, "\xED\xA0\x80"), "", ""},      // a surrogate
-      {cut_by_the_block(2, "\xF4\x90\x80\x80"), "", ""},  // past U+10FFFF
-      {text + "\xC3", "", ""},  // the file itself ends within the character
+      // No UTF-8 at the block's end, and so a single-byte set's text, as long
+      // as no C0 control but text's own is among the bytes.
+      {cut_by_the_block(2, "\xE2\x41"), "TXT", ""},          // no continuation byte
+      {cut_by_the_block(2, "\xE0\x80\x80"), "TXT", ""},      // too long a form
+      {cut_by_the_block(2, "\xED\xA0\x80"), "TXT", ""},      // a surrogate
+      {cut_by_the_block(2, "\xF4\x90\x80\x80"), "TXT", ""},  // past U+10FFFF
+      {cut_by_the_block(2, "\xE2\x01"), "", ""},
+      {text + "\xC3", "TXT", ""},  // the file itself ends within the character
       {std::string(100, ' ') + "\n" + std::string(100, ' ') + "\n", "", ""},
       {pgp_signed, "ASC", "ASC"},  // a more exact row wins over text
       {"#!/bin/sh\n" + text, "SH", "SH"},

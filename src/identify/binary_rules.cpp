@@ -59,6 +59,83 @@ Span theora_first_packet(std::span<const char> block) {
   return {packet, packet + mark.size() - 1};
 }
 
+namespace {
+
+struct TagEnd {
+  std::size_t at = 0;  // from 0; 0 where the tag does not hold together
+};
+
+// An ID3v2 tag's header: version 2, 3 or 4, no flag its version lacks, and a
+// size of four bytes of seven bits each; the tag ends after its header, the
+// size, and the footer that version 4 may flag.
+TagEnd id3_tag_end(std::span<const char> block) {
+  const std::string_view text = text_of(block);
+  if (!text.starts_with("ID3")) {
+    return {};
+  }
+  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(block[at]); };
+  const unsigned major = byte(3);
+  static constexpr unsigned char UNKNOWN_FLAGS[] = {0x3F, 0x1F, 0x0F};  // versions 2, 3, 4
+  if (major < 2 || major > 4 || byte(4) == 0xFF || (byte(5) & UNKNOWN_FLAGS[major - 2]) != 0) {
+    return {};
+  }
+  std::size_t size = 0;
+  for (std::size_t at = 6; at < 10; ++at) {
+    if (byte(at) >= 0x80) {
+      return {};
+    }
+    size = size << 7 | byte(at);
+  }
+  const bool footer = major == 4 && (byte(5) & 0x10) != 0;
+  return {10 + size + (footer ? 10 : 0)};
+}
+
+// The stream that starts at a place: an MPEG audio frame of Layer III (a
+// known version, bitrate and sample rate), an ADTS frame, or a stream's own
+// mark.
+TaggedStream stream_at(std::string_view text, std::size_t at) {
+  const std::string_view start = text.substr(at, 4);
+  if (start == "fLaC") {
+    return TaggedStream::flac;
+  }
+  if (start.starts_with("MP+") || start == "MPCK") {
+    return TaggedStream::musepack;
+  }
+  if (start == "MAC ") {
+    return TaggedStream::monkeys_audio;
+  }
+  const auto b1 = static_cast<unsigned char>(start[1]);
+  const auto b2 = static_cast<unsigned char>(start[2]);
+  if (static_cast<unsigned char>(start[0]) != 0xFF || (b1 & 0xE0) != 0xE0) {
+    return TaggedStream::none;
+  }
+  if ((b1 & 0xF6) == 0xF0) {
+    return (b2 >> 2 & 0x0F) < 13 ? TaggedStream::adts : TaggedStream::none;
+  }
+  const unsigned version = b1 >> 3 & 0x03;  // 1 is reserved
+  const unsigned layer = b1 >> 1 & 0x03;    // 1 is Layer III
+  const bool known = version != 1 && layer == 1 && (b2 >> 4) != 0x0F && (b2 >> 2 & 0x03) != 3;
+  return known ? TaggedStream::mp3 : TaggedStream::none;
+}
+
+}  // namespace
+
+// Zero bytes some taggers leave past the tag's declared end are passed over.
+Span stream_after_tag(std::span<const char> block, TaggedStream wanted) {
+  const std::string_view text = text_of(block);
+  std::size_t at = id3_tag_end(block).at;
+  if (at == 0) {
+    return {};
+  }
+  while (at < text.size() && text[at] == '\0') {
+    ++at;
+  }
+  if (at + 4 > text.size()) {
+    return {};
+  }
+  return stream_at(text, at) == wanted ? Span{1, at + 4} : Span{};
+}
+
 // A ZIP whose first member is "mimetype", stored, with no extra field: its
 // bytes, the document's type, start at 39.
 Span mimetype_member(std::span<const char> block) {

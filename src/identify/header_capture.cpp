@@ -304,6 +304,7 @@ void keep_beyond_the_record(Run& run, const FileEntry& entry) {
   }
   const char* block = reinterpret_cast<const char*>(entry.buffer.get());
   beyond.first_block.assign(block, block + entry.block_bytes);
+  beyond.file_size = run.examined->full_size;
   const auto place = first_directory_sector(beyond.first_block, run.examined->full_size);
   if (!place) {
     return;

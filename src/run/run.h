@@ -46,6 +46,7 @@ inline constexpr std::size_t FILE_BLOCK_SIZE = 4096;
 struct BeyondTheRecord {
   bool wanted = false;
   std::vector<char> first_block;  // from the file's first byte: HEADER is its start
+  std::uint64_t file_size = 0;    // the file's, where its first block was kept
   std::vector<char> directory_sector;
 };
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,8 +43,12 @@ struct InBlock {
   DataArea area;
   BeyondTheRecord beyond;
   Verdict verdict;
-  explicit InBlock(const std::string& content) {
+  // The file holds the content, or is of the size given (0: not known), the
+  // content its start.
+  explicit InBlock(const std::string& content,
+                   std::optional<std::uint64_t> file_size = std::nullopt) {
     prepare_data_area(area);
+    beyond.file_size = file_size.value_or(content.size());
     const std::string record = record_of(content);
     std::copy(record.begin(), record.end(), area.HEADER.begin());
     const std::string block = content.substr(0, 4096);
