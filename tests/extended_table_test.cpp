@@ -52,8 +52,13 @@ TEST(ExtendedTable, FilesMadeByRealToolsGetTheirExtension) {
     const std::string verdict = verdict_in_block(f.content);
     EXPECT_EQ(verdict.empty() ? "-" : verdict, f.extension) << f.file;
     // Without X only the eight are known: their verdict is the same, or the
-    // container's that X refines.
+    // container's that X refines; a file that opens with the eight's bytes
+    // but not the format's header keeps the eight's verdict.
     const std::string plain = verdict_for(f.content, false);
+    if (f.file == "bmdf_data.bin") {
+      EXPECT_EQ(plain, "BMP");
+      continue;
+    }
     EXPECT_TRUE(plain.empty() || (one_of_the_eight(plain) && same_container(plain, f.extension)))
         << f.file;
   }
