@@ -645,6 +645,7 @@ TEST(ExtendedTable, AnId3TagIsNamedByTheStreamAfterIt) {
       {id3_tag(30, std::string(12, '\0') + mpeg1_layer3), "MP3"},         // zeros past its size
       {id3_tag(30, mpeg1_layer3, 4, '\x10').insert(40, 10, '3'), "MP3"},  // a footer
       {id3_tag(30, mpeg1_layer3, 2), "MP3"},
+      {id3_tag(30, id3_tag(20, mpeg1_layer3, 4)), "MP3"},  // a second tag
       // The trap: a Musepack file's tag made it MP3.
       {id3_tag(30, "MPCK\x53H"s), ""},
       {id3_tag(30, "MP+\x17"s), ""},

@@ -61,33 +61,30 @@ Span theora_first_packet(std::span<const char> block) {
 
 namespace {
 
-struct TagEnd {
-  std::size_t at = 0;  // from 0; 0 where the tag does not hold together
-};
-
-// An ID3v2 tag's header: version 2, 3 or 4, no flag its version lacks, and a
-// size of four bytes of seven bits each; the tag ends after its header, the
-// size, and the footer that version 4 may flag.
-TagEnd id3_tag_end(std::span<const char> block) {
-  const std::string_view text = text_of(block);
-  if (!text.starts_with("ID3")) {
-    return {};
+// An ID3v2 tag's header at a place (from 0): version 2, 3 or 4, no flag its
+// version lacks, and a size of four bytes of seven bits each. Where the tag
+// ends: after its header, the size, and the footer that version 4 may flag;
+// 0 where no tag holds together there.
+std::size_t id3_tag_end(std::string_view text, std::size_t from) {
+  constexpr std::size_t HEADER = 10;
+  if (from + HEADER > text.size() || !text.substr(from).starts_with("ID3")) {
+    return 0;
   }
-  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(block[at]); };
+  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[from + at]); };
   const unsigned major = byte(3);
   static constexpr unsigned char UNKNOWN_FLAGS[] = {0x3F, 0x1F, 0x0F};  // versions 2, 3, 4
   if (major < 2 || major > 4 || byte(4) == 0xFF || (byte(5) & UNKNOWN_FLAGS[major - 2]) != 0) {
-    return {};
+    return 0;
   }
   std::size_t size = 0;
-  for (std::size_t at = 6; at < 10; ++at) {
+  for (std::size_t at = 6; at < HEADER; ++at) {
     if (byte(at) >= 0x80) {
-      return {};
+      return 0;
     }
     size = size << 7 | byte(at);
   }
   const bool footer = major == 4 && (byte(5) & 0x10) != 0;
-  return {10 + size + (footer ? 10 : 0)};
+  return from + HEADER + size + (footer ? HEADER : 0);
 }
 
 // The stream that starts at a place: an MPEG audio frame of Layer III (a
@@ -120,15 +117,16 @@ TaggedStream stream_at(std::string_view text, std::size_t at) {
 
 }  // namespace
 
-// Zero bytes some taggers leave past the tag's declared end are passed over.
+// Zero bytes some taggers leave past the tag's declared end are passed over,
+// and a second tag after the first.
 Span stream_after_tag(std::span<const char> block, TaggedStream wanted) {
   const std::string_view text = text_of(block);
-  std::size_t at = id3_tag_end(block).at;
+  std::size_t at = id3_tag_end(text, 0);
   if (at == 0) {
     return {};
   }
-  while (at < text.size() && text[at] == '\0') {
-    ++at;
+  for (std::size_t next = at; next != 0; next = id3_tag_end(text, at)) {
+    at = std::min(text.find_first_not_of('\0', next), text.size());
   }
   if (at + 4 > text.size()) {
     return {};
