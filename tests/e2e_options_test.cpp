@@ -47,6 +47,31 @@ TEST_F(EndToEnd, WhyLinesBeforeTheReport) {
   EXPECT_EQ(hinted.substr(hinted.size() - 15), " more formats\r\n");
 }
 
+// A text that opens with GIF: the eight's verdict without X, byte for byte;
+// under X its header does not hold together, and the file is text. A real
+// bitmap keeps its verdict either way.
+TEST_F(EndToEnd, UnderXTheEightAreCheckedByTheirHeader) {
+  const std::string list =
+      "GIFT list\nwrapping paper, ribbons and cards\nstamps for the cards sent abroad\ntape\n";
+  write_file("LIST.DAT", list);
+  const Outcome plain = run({"LIST.DAT"});
+  EXPECT_EQ(plain.out, BANNER + report_line("LIST.DAT changed to LIST.GIF"));
+  EXPECT_EQ(plain.status, 0);
+  write_file("GIFT.DAT", list);
+  const Outcome checked = run({"(+W+X)", "GIFT.DAT"});
+  EXPECT_EQ(
+      checked.out,
+      BANNER + "Why: TXT, bytes 1-82 hold 47 49 46 54 20 6C 69 73 74 0A 77 72 61 70 70 69 ...\r\n" +
+          report_line("GIFT.DAT changed to GIFT.TXT"));
+  EXPECT_EQ(checked.status, 0);
+  const std::string bmp = "BM\x50\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0"s + std::string(62, '\0');
+  write_file("PICTURE.DAT", bmp);
+  EXPECT_EQ(run({"(+X)", "PICTURE.DAT"}).out,
+            BANNER + report_line("PICTURE.DAT changed to PICTURE.BMP"));
+  EXPECT_EQ(files(), (std::map<std::string, std::string>{
+                         {"LIST.GIF", list}, {"GIFT.TXT", list}, {"PICTURE.BMP", bmp}}));
+}
+
 TEST_F(EndToEnd, ExtendedTableInEveryCombination) {
   const std::string gz = "\x1F\x8B\x08"s + std::string(200, '\0');
   write_file("FILE0001.CHK", gz);

@@ -21,11 +21,11 @@ using testing::ar_first_member;
 using testing::be32;
 using testing::compound_document;
 using testing::dbase_header;
+using testing::disc_image;
 using testing::dv_first_blocks;
 using testing::DV_IDS;
 using testing::elf64;
 using testing::ElfSegment;
-using testing::disc_image;
 using testing::Fixture;
 using testing::fixtures;
 using testing::InBlock;
@@ -73,8 +73,13 @@ TEST(ExtendedTable, FilesMadeByRealToolsGetTheirExtension) {
       EXPECT_TRUE(without.empty() || without == "TXT") << f.file << " gets " << without;
     }
     // Without X only the eight are known: their verdict is the same, or the
-    // container's that X refines.
+    // container's that X refines; a file that opens with the eight's bytes
+    // but not the format's header keeps the eight's verdict.
     const std::string plain = verdict_for(f.content, false);
+    if (f.file == "bmdf_data.bin") {
+      EXPECT_EQ(plain, "BMP");
+      continue;
+    }
     EXPECT_TRUE(plain.empty() || (one_of_the_eight(plain) && same_container(plain, f.extension)))
         << f.file;
   }
@@ -85,6 +90,11 @@ TEST(ExtendedTable, DocumentedHeadersOfFormatsWithoutAWriterHere) {
       {"Rar!\x1A\x07\x00\xCF\x90\x73"s, "RAR"},
       {"Rar!\x1A\x07\x01\x00"s, "RAR"},  // version 5
       {"\xFFWPC\x10\x00\x00\x00\x01\x0A"s, "WPD"},
+      // The trap: a graphic was taken for a document. The product type at
+      // 10 tells them apart.
+      {"\xFFWPC\x10\x00\x00\x00\x01\x16\x01\x00"s, "WPG"},
+      {"\xFFWPC\x10\x00\x00\x00\x01\x0B"s, ""},
+      {"\xFFWPC\x10\x00\x00\x00\x01\x00"s, ""},
       {"\xD7\xCD\xC6\x9A\x00\x00"s, "WMF"},
       {"\x01\x00\x09\x00\x00\x03\x4A\x00"s, "WMF"},
       {"\x02\x00\x09\x00\x00\x01"s, "WMF"},
@@ -730,7 +740,7 @@ TEST(ExtendedTable, TheFirstBlockUnderX) {
                         "ustar\0"
                         "00"s),
        "TAR", ""},
-      {tar_first_header("ID3.txt", "ustar  \0"s), "TAR", "MP3"},  // a name the table knows
+      {tar_first_header("%PDF-1.4.txt", "ustar  \0"s), "TAR", "PDF"},  // a name the table knows
       {[&] {
          std::string off = tar_first_header("notes.txt", "ustar  \0"s);
          off[150] ^= 1;  // a checksum that does not add up
@@ -746,17 +756,21 @@ TEST(ExtendedTable, TheFirstBlockUnderX) {
       {"\xFF\xFE" + utf16_low_first(text + text), "TXT", ""},
       {"\xFF\xFE" + utf16_low_first(text) + "\x01\0"s, "", ""},
       {text + "one NUL\0here\n"s, "", ""},
-      {text + "bad \xC3\x28 sequence\n", "", ""},
+      // Bytes that are no UTF-8 are text in a single-byte set: Latin-1's Ã(.
+      {text + "bad \xC3\x28 sequence\n", "TXT", ""},
       {text + "\x1B[0m colour\n", "", ""},
       {cut_by_the_block(1, "\xC3\xA9"), "TXT", ""},
       {cut_by_the_block(2, "\xE2\x82\xAC"), "TXT", ""},
       {cut_by_the_block(1, "\xF0\x9F\x98\x80"), "TXT", ""},
       {cut_by_the_block(3, "\xF0\x9F\x98\x80"), "TXT", ""},
-      {cut_by_the_block(2, "\xE2\x41"), "", ""},          // no continuation byte
-      {cut_by_the_block(2, "\xE0\x80\x80"), "", ""},      // too long a form
-      {cut_by_the_block(2, "\xED\xA0\x80"), "", ""},      // a surrogate
-      {cut_by_the_block(2, "\xF4\x90\x80\x80"), "", ""},  // past U+10FFFF
-      {text + "\xC3", "", ""},  // the file itself ends within the character
+      // No UTF-8 at the block's end, and so a single-byte set's text, as long
+      // as no C0 control but text's own is among the bytes.
+      {cut_by_the_block(2, "\xE2\x41"), "TXT", ""},          // no continuation byte
+      {cut_by_the_block(2, "\xE0\x80\x80"), "TXT", ""},      // too long a form
+      {cut_by_the_block(2, "\xED\xA0\x80"), "TXT", ""},      // a surrogate
+      {cut_by_the_block(2, "\xF4\x90\x80\x80"), "TXT", ""},  // past U+10FFFF
+      {cut_by_the_block(2, "\xE2\x01"), "", ""},
+      {text + "\xC3", "TXT", ""},  // the file itself ends within the character
       {std::string(100, ' ') + "\n" + std::string(100, ' ') + "\n", "", ""},
       {pgp_signed, "ASC", "ASC"},  // a more exact row wins over text
       {"#!/bin/sh\n" + text, "SH", "SH"},
@@ -775,6 +789,203 @@ TEST(ExtendedTable, TheFirstBlockUnderX) {
   for (const Case& c : cases) {
     EXPECT_EQ(verdict_in_block(c.content), c.in_block) << ::testing::PrintToString(c.content);
     EXPECT_EQ(verdict_for(c.content), c.on_record) << ::testing::PrintToString(c.content);
+  }
+}
+
+// Under X the eight's two to four bytes are checked by the format's own
+// header; where the check fails the table decides. Without X the eight's
+// verdict stands, byte for byte.
+TEST(ExtendedTable, TheEightAreCheckedByTheirOwnHeader) {
+  const std::string notes = "\nitems to buy, and when\nmore lines of plain text follow here\n";
+  const std::string info40 = le32(40);
+  struct Case {
+    std::string content;
+    std::string under_x;
+    std::string plain;
+  };
+  const Case cases[] = {
+      // The traps: text and data that open with the eight's bytes.
+      {"GIFT list" + notes, "TXT", "GIF"},
+      {"PKZIP notes" + notes, "TXT", "ZIP"},
+      {"BMW service" + notes, "TXT", "BMP"},
+      {"MZ-80 listing" + notes, "TXT", "EXE"},
+      {"BMDF\x01\0\0\0\x1C\x04\0\0BEGIN FILE FORMAT DESCRIPTION\n"s + std::string(60, '\0'), "",
+       "BMP"},
+      {"MThd notes, a text about MIDI" + notes, "TXT", "MID"},
+      {"About JFIF" + notes, "TXT", "JPG"},
+      {"Our 3rd AVI tips" + notes, "TXT", "AVI"},
+      {"Old RIFFWAVE notes" + notes, "TXT", "WAV"},
+      // Headers that hold together.
+      {"BM" + le32(1078) + le32(0) + le32(54) + info40 + std::string(1100, '\0'), "BMP", "BMP"},
+      {"BM" + le32(90) + le32(0) + le32(26) + le32(12) + std::string(70, '\0'), "BMP", "BMP"},
+      {"BM" + le32(1078) + le32(0) + le32(138) + le32(124) + std::string(1100, '\0'), "BMP", "BMP"},
+      // A bitmap whose pixels lie past the file, or before its headers, or
+      // whose information header has no size that exists.
+      {"BM" + le32(1078) + le32(0) + le32(5000) + info40 + std::string(1100, '\0'), "", "BMP"},
+      {"BM" + le32(1078) + le32(0) + le32(40) + info40 + std::string(1100, '\0'), "", "BMP"},
+      {"BM" + le32(1078) + le32(0) + le32(54) + le32(41) + std::string(1100, '\0'), "", "BMP"},
+      {"PK\x03\x04\x14\0\0\0"s + std::string(80, '\0'), "ZIP", "ZIP"},
+      {"PK\x05\x06"s + std::string(80, '\0'), "ZIP", "ZIP"},            // an empty archive
+      {"PK\x07\x08PK\x03\x04"s + std::string(80, '\0'), "ZIP", "ZIP"},  // a split archive
+      {"PK\x01\x02\x14\0"s + std::string(80, '\0'), "ZIP", "ZIP"},      // a fragment's directory
+      {"PK\x03\x05"s + std::string(80, '\0'), "", "ZIP"},
+      {"GIF87a\x08\0\x08\0"s + std::string(80, '\0'), "GIF", "GIF"},
+      {"GIF89a\x08\0\x08\0"s + std::string(80, '\0'), "GIF", "GIF"},
+      {"GIF88a\x08\0\x08\0"s + std::string(80, '\0'), "", "GIF"},
+      {"\xFF\xD8\xFF\xE0\0\x10JFIF\0"s + std::string(80, '\0'), "JPG", "JPG"},
+      {"RIFF\x10\0\0\0AVI LIST"s + std::string(80, '\0'), "AVI", "AVI"},
+      {"RIFX\x10\0\0\0AVI LIST"s + std::string(80, '\0'), "", "AVI"},
+      {"RIFF\x10\0\0\0WAVEfmt "s + std::string(80, '\0'), "WAV", "WAV"},
+      {"MThd\0\0\0\x06\0\x01\0\x02\x01\xE0"s + std::string(80, '\0'), "MID", "MID"},
+      {"MThd\0\0\0\x07\0\x01\0\x02\x01\xE0"s + std::string(80, '\0'), "", "MID"},
+      // A DOS header that holds together, and a program that leaves it zero
+      // but for the PE header's offset.
+      {"MZ\x90\0\x03\0\0\0\x04\0\0\0\xFF\xFF\0\0"s + std::string(80, '\0'), "EXE", "EXE"},
+      {pe_program(0x0102), "EXE", "EXE"},
+      {"MZ\0\0\0\0\0\0\0\0"s + std::string(50, '\0') + "\x40\0\0\0PE\0\0"s + std::string(40, '\0'),
+       "EXE", "EXE"},  // the PE header right after the DOS header
+      {"MZ\0\0\0\0\0\0\0\0"s + std::string(50, '\0') + "\x40\0\0\0XE\0\0"s + std::string(40, '\0'),
+       "", "EXE"},  // no program's header where the offset points
+      {"MZ\x90\0\0\0\0\0\0\0"s + std::string(50, '\0') + "\x80\0\x01\0"s + std::string(40, '\0'),
+       "", "EXE"},  // an offset past 64 KiB
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(verdict_in_block(c.content), c.under_x) << ::testing::PrintToString(c.content);
+    EXPECT_EQ(verdict_for(c.content, false), c.plain) << ::testing::PrintToString(c.content);
+  }
+}
+
+// An ID3v2 tag of the version and flags given, size bytes of padding, then
+// what follows it.
+std::string id3_tag(std::size_t size, const std::string& after, char version = 3, char flags = 0) {
+  std::string tag = "ID3"s + version + '\0' + flags;
+  for (const int shift : {21, 14, 7, 0}) {
+    tag += static_cast<char>(size >> shift & 0x7F);
+  }
+  return tag + std::string(size, '\0') + after + std::string(200, '\x55');
+}
+
+// The tag opens MP3 files and other streams alike: the stream after it
+// decides, and a tag that runs past the first block decides nothing.
+TEST(ExtendedTable, AnId3TagIsNamedByTheStreamAfterIt) {
+  const std::string mpeg1_layer3 = "\xFF\xFB\x90\x64"s;
+  const std::pair<std::string, std::string> cases[] = {
+      {id3_tag(30, mpeg1_layer3), "MP3"},
+      {id3_tag(30, "\xFF\xF3\x40\xC4"s), "MP3"},                          // MPEG-2
+      {id3_tag(2000, mpeg1_layer3), "MP3"},                               // past the record
+      {id3_tag(30, std::string(12, '\0') + mpeg1_layer3), "MP3"},         // zeros past its size
+      {id3_tag(30, mpeg1_layer3, 4, '\x10').insert(40, 10, '3'), "MP3"},  // a footer
+      {id3_tag(30, mpeg1_layer3, 2), "MP3"},
+      {id3_tag(30, id3_tag(20, mpeg1_layer3, 4)), "MP3"},  // a second tag
+      // The trap: a Musepack file's tag made it MP3.
+      {id3_tag(30, "MPCK\x53H"s), ""},
+      {id3_tag(30, "MP+\x17"s), ""},
+      {id3_tag(30, "MAC \x96\x0F"s), ""},
+      {id3_tag(30, "\xFF\xF1\x50\x80"s), "AAC"},  // ADTS
+      {id3_tag(30, "fLaC\0\0\0\x22"s), ""},       // FLAC, named under F
+      {id3_tag(30, "\xFF\xFD\x90\x64"s), ""},     // Layer II
+      {id3_tag(30, "\xFF\xFB\xF0\x64"s), ""},     // no such bitrate
+      {id3_tag(30, "\xFF\xFB\x9C\x64"s), ""},     // no such sample rate
+      {id3_tag(30, "OggS\0\x02"s), ""},
+      {id3_tag(30, mpeg1_layer3, 5), ""},                        // no such version
+      {id3_tag(30, mpeg1_layer3, 3, '\x01'), ""},                // a flag version 3 lacks
+      {id3_tag(5000, mpeg1_layer3), ""},                         // the tag runs past the block
+      {"ID3\x03\0\0\0\0\x80\x1E"s + std::string(80, '\0'), ""},  // a size byte of 8 bits
+  };
+  for (const auto& [content, extension] : cases) {
+    EXPECT_EQ(verdict_in_block(content), extension) << ::testing::PrintToString(content);
+    EXPECT_EQ(verdict_for(content, false), "");
+  }
+  // On the record alone the tag must end within it.
+  EXPECT_EQ(verdict_for(id3_tag(30, mpeg1_layer3)), "MP3");
+  EXPECT_EQ(verdict_for(id3_tag(100, mpeg1_layer3)), "");
+}
+
+// Formats whose readers take their header after leading lines, and text
+// that only mentions a header.
+TEST(ExtendedTable, HeadersAfterLeadingLines) {
+  const std::string prose = "some plain text to read\nand a second line of it\n";
+  const std::string pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< /Type /Catalog >>\nendobj\n"s;
+  const std::pair<std::string, std::string> cases[] = {
+      // The trap: a PDF after comment lines was all text in its first block.
+      {"% written by a script\n% second comment\n" + pdf, "PDF"},
+      {"\n" + pdf, "PDF"},
+      {"\r\n\r\n  \n" + pdf, "PDF"},
+      {"%!PS-Adobe-3.0\n" + pdf, "PS"},       // a header at the start wins
+      {prose + "%PDF-1.4\n" + prose, "TXT"},  // text that holds a header's line
+      {"% note\n%PDF-x.y\n" + prose, "TXT"},
+      {"% note\n %PDF-1.4\n" + prose, "TXT"},
+      {[&] {
+         std::string late = "% padding\n";
+         while (late.size() < 1030) {
+           late += "% padding\n";
+         }
+         return late + pdf;
+       }(),
+       "TXT"},  // past the first 1,024 bytes
+      {"\n\n<?xml version=\"1.0\"?>\n<notes>" + prose + "</notes>\n", "XML"},
+      {"  \n<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"/>\n", "SVG"},
+      {"\n<?xmlish notes\n" + prose, "TXT"},
+      {"\n\n%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n" + prose, "EPS"},
+      {"\n%!PS-Adobe-3.0\n%%Pages: 1\n" + prose, "PS"},
+      {"\n%!\n" + prose, "PS"},
+      {"\n%!TEX root = thesis.tex\n" + prose, "TXT"},
+      {"\n%!\x01 and bytes no text holds"s, ""},
+  };
+  for (const auto& [content, extension] : cases) {
+    EXPECT_EQ(verdict_in_block(content), extension) << ::testing::PrintToString(content);
+  }
+}
+
+// Text as recovered fragments leave it: zero bytes after it to the block's
+// end, single-byte sets, page breaks; and scripts by their interpreter.
+TEST(ExtendedTable, TextAsFragmentsLeaveIt) {
+  const std::string text = "Plain notes, written by hand.\nA second line, and a third.\n";
+  const auto padded = [](const std::string& start) {
+    return start + std::string(4096 - start.size(), '\0');
+  };
+  const std::pair<std::string, std::string> cases[] = {
+      {padded(text + text), "TXT"},
+      {padded(text + "\xC3\xA9t\xC3\xA9\n"), "TXT"},
+      {padded(text).substr(0, 3000), "TXT"},  // a file that ends in its zeros
+      {padded(text) + "more after the block", "TXT"},
+      {padded(text).replace(2000, 1, "x"), ""},  // zeros within, then more
+      {padded(""), ""},
+      {padded("   \n\n  "), ""},
+      {"\xFF\xFE" + testing::utf16_low_first(text) + std::string(100, '\0'), "TXT"},
+      // ISO-8859 and Windows-1252.
+      {text + "caf\xE9 cr\xE8me br\xFBl\xE9\r\n", "TXT"},
+      {text + "\x93quoted\x94 \x96 and more\r\n", "TXT"},
+      {text + "caf\xE9 \x1B[0m\r\n", ""},
+      {text + "caf\xE9 \x7F\r\n", ""},
+      // A form feed is a page break.
+      {text + "\f\n" + text, "TXT"},
+      {"\f\n\f\n", ""},
+  };
+  for (const auto& [content, extension] : cases) {
+    EXPECT_EQ(verdict_in_block(content), extension) << ::testing::PrintToString(content);
+  }
+  const std::pair<std::string, std::string> scripts[] = {
+      {"#!/usr/bin/python3.11\nimport sys\n", "PY"},
+      {"#!/usr/bin/env python3.12\n", "PY"},
+      {"#!/root/.pyenv/versions/3.13.0/bin/python3.13\n", "PY"},
+      {"#!/usr/bin/perl5.36 -w\n", "PL"},
+      {"#!/usr/bin/ruby3.1\n", "RB"},
+      {"#!/bin/csh -f\n", "CSH"},
+      {"#!/usr/bin/tcsh\n", "CSH"},
+      {"#!/bin/ksh\n", "KSH"},
+      {"#!/usr/bin/ksh93\n", "KSH"},
+      {"#!/usr/bin/env mksh\n", "KSH"},
+      {"#!/bin/zsh -f\n", "ZSH"},
+      {"#!/usr/bin/env zsh\n", "ZSH"},
+      {"#!/bin/bash5\n", "SH"},
+      {"#!/usr/bin/python3.x\n", ""},
+      {"#!/bin/cshell\n", ""},
+      {"#!/usr/bin/3.11\n", ""},
+      {"#!/usr/bin/env fish\n", ""},  // named under F
+  };
+  for (const auto& [start, extension] : scripts) {
+    EXPECT_EQ(verdict_for(start), extension) << start;
   }
 }
 
@@ -869,6 +1080,10 @@ TEST(ExtendedTable, RowsOnlyWholeNamesCarry) {
        "ftypisom"s,
        "MP4", "MP4"},
       {epub, "EPUB", "ZIP"},
+      {"#!/usr/bin/env fish\n"s, "FISH", ""},
+      {"#!/usr/bin/fish\n"s, "FISH", ""},
+      {id3_tag(20, "fLaC\0\0\0\x22"s), "FLAC", ""},
+      {id3_tag(20, "fLaX\0\0\0\x22"s), "", ""},
       {zip_member("mimetype", "application/epub+zipx") + "PK", "ZIP", "ZIP"},
   };
   for (const Case& c : cases) {
@@ -1106,7 +1321,7 @@ TEST(DiscImage, TheVolumeDescriptorAndItsNearMisses) {
            .substr(0, 34000),
        ""},  // the descriptor cut
       {bad_status, ""},
-      {text, ""},  // no read for a block of text
+      {text, "TXT"},  // no read for a block of text: a fragment padded with zeros
   };
   for (const auto& [content, extension] : cases) {
     EXPECT_EQ(verdict_in_block(content), extension)

@@ -88,18 +88,25 @@ TEST(WhyLine, EveryLineFitsTheConsole) {
             "Why: HTM, bytes 64-77 hold 3C 21 44 4F 43 54 59 50 45 20 68 74 6D 6C");
 }
 
-// The size line as a run under X gives it, on the first block.
+// The size line as a run under X gives it, on the first block; the checks of
+// the eight's headers are not told the size, which the line compares.
 std::optional<std::string> size_for(const std::string& content, std::uint64_t real) {
-  const InBlock found(content);
+  const InBlock found(content, false, 0);
   return size_line(found.verdict, evidence_of(found.area, found.beyond), real);
 }
 
+// A bitmap's file header of the size given, and its information header's
+// size.
+std::string bmp_start(std::uint32_t declared) {
+  return "BM" + le32(declared) + le32(0) + le32(54) + le32(40);
+}
+
 TEST(SizeVerdict, DeclaredSizeAgainstTheRealOne) {
-  const std::string bmp = "BM" + le32(1000);
+  const std::string bmp = bmp_start(1000);
   EXPECT_EQ(size_for(bmp, 1000), "Size: complete, 1000 bytes as the header declares");
   EXPECT_EQ(size_for(bmp, 600), "Size: truncated, holds 600 of 1000 bytes");
   EXPECT_EQ(size_for(bmp, 1010), "Size: 10 bytes past the declared end at 1000");
-  EXPECT_EQ(size_for("BM" + le32(0), 1010), "Size: the header declares no size");
+  EXPECT_EQ(size_for(bmp_start(0), 1010), "Size: the header declares no size");
   const std::string wav = "RIFF" + le32(991) + "WAVEfmt ";
   EXPECT_EQ(size_for(wav, 999), "Size: complete, 999 bytes as the header declares");
   EXPECT_EQ(size_for(wav, 1000), "Size: complete, 1000 bytes as the header declares")
@@ -116,11 +123,12 @@ TEST(SizeVerdict, DeclaredSizeAgainstTheRealOne) {
             "Size: complete, 108 bytes as the header declares");
   // One byte, N bytes.
   EXPECT_EQ(size_for(bmp, 1001), "Size: 1 byte past the declared end at 1000");
-  EXPECT_EQ(size_for("BM" + le32(1), 1), "Size: complete, 1 byte as the header declares");
+  EXPECT_EQ(size_for(bmp_start(1), 1), "Size: complete, 1 byte as the header declares");
   EXPECT_EQ(size_for(zip_header(0, 500, 8, 4), 1),
             "Size: truncated, holds 1 byte, the first member ends at 542");
-  // The eight find AVI at 9 whatever stands at 1.
-  EXPECT_EQ(size_for("XXXX" + le32(100) + "AVI ", 50), "Size: the header declares no size");
+  // Under X an AVI is a RIFF file: AVI at 9 alone is no verdict, and has no
+  // size line.
+  EXPECT_EQ(size_for("XXXX" + le32(100) + "AVI ", 50), std::nullopt);
   // Past 4 GiB the full size counts.
   EXPECT_EQ(size_for(bmp, (std::uint64_t{1} << 32) + 1000),
             "Size: 4294967296 bytes past the declared end at 1000");
@@ -167,8 +175,8 @@ TEST(SizeVerdict, AnAviGoesOnPastItsFirstRiffChunk) {
 
 TEST(SizeVerdict, EveryLineFitsTheConsoleWhateverTheSizes) {
   const std::string headers[] = {
-      "BM" + le32(0xFFFFFFFF),
-      "BM" + le32(1),
+      bmp_start(0xFFFFFFFF),
+      bmp_start(1),
       "RIFF" + le32(0xFFFFFFFE) + "AVI LIST",
       "RIFF" + le32(0xFFFFFFFD) + "WAVEfmt ",
       "FORM" + "\xFF\xFF\xFF\xFE"s + "AIFF",

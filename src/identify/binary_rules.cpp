@@ -59,6 +59,81 @@ Span theora_first_packet(std::span<const char> block) {
   return {packet, packet + mark.size() - 1};
 }
 
+namespace {
+
+// An ID3v2 tag's header at a place (from 0): version 2, 3 or 4, no flag its
+// version lacks, and a size of four bytes of seven bits each. Where the tag
+// ends: after its header, the size, and the footer that version 4 may flag;
+// 0 where no tag holds together there.
+std::size_t id3_tag_end(std::string_view text, std::size_t from) {
+  constexpr std::size_t HEADER = 10;
+  if (from + HEADER > text.size() || !text.substr(from).starts_with("ID3")) {
+    return 0;
+  }
+  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[from + at]); };
+  const unsigned major = byte(3);
+  static constexpr unsigned char UNKNOWN_FLAGS[] = {0x3F, 0x1F, 0x0F};  // versions 2, 3, 4
+  if (major < 2 || major > 4 || byte(4) == 0xFF || (byte(5) & UNKNOWN_FLAGS[major - 2]) != 0) {
+    return 0;
+  }
+  std::size_t size = 0;
+  for (std::size_t at = 6; at < HEADER; ++at) {
+    if (byte(at) >= 0x80) {
+      return 0;
+    }
+    size = size << 7 | byte(at);
+  }
+  const bool footer = major == 4 && (byte(5) & 0x10) != 0;
+  return from + HEADER + size + (footer ? HEADER : 0);
+}
+
+// The stream that starts at a place: an MPEG audio frame of Layer III (a
+// known version, bitrate and sample rate), an ADTS frame, or a stream's own
+// mark.
+TaggedStream stream_at(std::string_view text, std::size_t at) {
+  const std::string_view start = text.substr(at, 4);
+  if (start == "fLaC") {
+    return TaggedStream::flac;
+  }
+  if (start.starts_with("MP+") || start == "MPCK") {
+    return TaggedStream::musepack;
+  }
+  if (start == "MAC ") {
+    return TaggedStream::monkeys_audio;
+  }
+  const auto b1 = static_cast<unsigned char>(start[1]);
+  const auto b2 = static_cast<unsigned char>(start[2]);
+  if (static_cast<unsigned char>(start[0]) != 0xFF || (b1 & 0xE0) != 0xE0) {
+    return TaggedStream::none;
+  }
+  if ((b1 & 0xF6) == 0xF0) {
+    return (b2 >> 2 & 0x0F) < 13 ? TaggedStream::adts : TaggedStream::none;
+  }
+  const unsigned version = b1 >> 3 & 0x03;  // 1 is reserved
+  const unsigned layer = b1 >> 1 & 0x03;    // 1 is Layer III
+  const bool known = version != 1 && layer == 1 && (b2 >> 4) != 0x0F && (b2 >> 2 & 0x03) != 3;
+  return known ? TaggedStream::mp3 : TaggedStream::none;
+}
+
+}  // namespace
+
+// Zero bytes some taggers leave past the tag's declared end are passed over,
+// and a second tag after the first.
+Span stream_after_tag(std::span<const char> block, TaggedStream wanted) {
+  const std::string_view text = text_of(block);
+  std::size_t at = id3_tag_end(text, 0);
+  if (at == 0) {
+    return {};
+  }
+  for (std::size_t next = at; next != 0; next = id3_tag_end(text, at)) {
+    at = std::min(text.find_first_not_of('\0', next), text.size());
+  }
+  if (at + 4 > text.size()) {
+    return {};
+  }
+  return stream_at(text, at) == wanted ? Span{1, at + 4} : Span{};
+}
+
 // A ZIP whose first member is "mimetype", stored, with no extra field: its
 // bytes, the document's type, start at 39.
 Span mimetype_member(std::span<const char> block) {

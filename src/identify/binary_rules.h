@@ -40,6 +40,16 @@ Span still_image(std::span<const char> block) {
 
 // Sound and video.
 Span theora_first_packet(std::span<const char> block);
+
+// An ID3v2 tag opens MP3 files and other streams alike: where the tag, by its
+// own size, ends inside what was read, the stream after it decides. A tag
+// that runs past what was read gives none.
+enum class TaggedStream { none, mp3, flac, musepack, monkeys_audio, adts };
+Span stream_after_tag(std::span<const char> block, TaggedStream wanted);
+template <TaggedStream wanted>
+Span id3_tagged(std::span<const char> block) {
+  return stream_after_tag(block, wanted);
+}
 Span realmedia_version(std::span<const char> block);
 Span realaudio_version(std::span<const char> block);
 

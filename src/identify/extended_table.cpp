@@ -72,13 +72,16 @@ constexpr ExtendedEntry EXTENDED_TABLE[] = {
     // An Embedded OpenType font opens with its own little-endian size, which
     // can look like an MP3 frame or an ARJ archive: told first.
     {"EOT", {35, "\x4C\x50"sv}, {}, eot_header, eot_size},
-    {"MP3", {1, "ID3"sv}},
+    // A tag opens other streams too: what follows it decides.
+    {"MP3", {1, "ID3"sv}, {}, id3_tagged<TaggedStream::mp3>},
     {"MP3", {1, "\xFF\xFA"sv}},  // Layer III frames: MPEG-1
     {"MP3", {1, "\xFF\xFB"sv}},
     {"MP3", {1, "\xFF\xF2"sv}},  // MPEG-2
     {"MP3", {1, "\xFF\xF3"sv}},
     {"MP3", {1, "\xFF\xE2"sv}},  // MPEG-2.5
     {"MP3", {1, "\xFF\xE3"sv}},
+    // ADTS after a tag: the tag vouches for the one frame header.
+    {"AAC", {1, "ID3"sv}, {}, id3_tagged<TaggedStream::adts>},
     // Frames of a short sync word: two of one stream in the first block.
     {{"AAC", "aac adts"}, {1, "\xFF"sv}, {}, adts_frames, nullptr, Needs::first_block},
     {"AC3", {1, "\x0B\x77"sv}, {}, ac3_frames, nullptr, Needs::first_block},
@@ -116,6 +119,7 @@ constexpr ExtendedEntry EXTENDED_TABLE[] = {
     {"AU", {1, "\0ds."sv}},
     {{"WEBP", "webp"}, {1, "RIFF"sv}, {9, "WEBP"sv}, nullptr, riff_size},
     {{"FLAC", "flac"}, {1, "fLaC"sv}},
+    {"FLAC", {1, "ID3"sv}, {}, id3_tagged<TaggedStream::flac>},
     {{"WOFF", "woff"}, {1, "wOFF"sv}},
     {{"WOFF2", "woff2"}, {1, "wOF2"sv}},
     {"RMI", {1, "RIFF"sv}, {9, "RMID"sv}, nullptr, riff_size},
@@ -126,7 +130,9 @@ constexpr ExtendedEntry EXTENDED_TABLE[] = {
     {"WMF", {1, "\x01\0\x09\0\0\x03"sv}},
     {"WMF", {1, "\x02\0\x09\0\0\x01"sv}},
     {"WMF", {1, "\x02\0\x09\0\0\x03"sv}},
-    {{"WPD", "wpd wp wp5 wp6"}, {1, "\xFFWPC"sv}},
+    // The product type at 10 tells a document from a graphic.
+    {{"WPD", "wpd wp wp5 wp6"}, {1, "\xFFWPC"sv}, {10, "\x0A"sv}},
+    {{"WPG", "wpg"}, {1, "\xFFWPC"sv}, {10, "\x16"sv}},
     {"ARJ", {1, "\x60\xEA"sv}},
     {{"LZH", "lzh lha"}, {3, "-lh"sv}, {7, "-"sv}},
     {"LZH", {3, "-lz"sv}, {7, "-"sv}},
@@ -231,6 +237,10 @@ constexpr ExtendedEntry EXTENDED_TABLE[] = {
     {{"CER", "cer der"}, {1, "\x30\x82"sv}, {}, der_certificate, der_size},
     {{"PFX", "pfx p12"}, {1, "\x30"sv}, {}, pkcs12_store, der_size},
     {{"SH", "sh bash"}, {1, "#!"sv}, {}, script<Interpreter::shell>},
+    {{"CSH", "csh tcsh"}, {1, "#!"sv}, {}, script<Interpreter::c_shell>},
+    {{"KSH", "ksh"}, {1, "#!"sv}, {}, script<Interpreter::korn_shell>},
+    {{"ZSH", "zsh"}, {1, "#!"sv}, {}, script<Interpreter::z_shell>},
+    {{"FISH", "fish"}, {1, "#!"sv}, {}, script<Interpreter::fish>},
     {{"PY", "py pyw"}, {1, "#!"sv}, {}, script<Interpreter::python>},
     {{"PL", "pl pm"}, {1, "#!"sv}, {}, script<Interpreter::perl>},
     {{"RB", "rb"}, {1, "#!"sv}, {}, script<Interpreter::ruby>},
@@ -262,6 +272,12 @@ constexpr ExtendedEntry EXTENDED_TABLE[] = {
     {"XML", {1, UTF8_MARK}, {4, "<?xml"sv}},
     {"XML", {1, "\xFF\xFE<\0?\0x\0m\0l\0"sv}},
     {"XML", {1, "\xFE\xFF\0<\0?\0x\0m\0l"sv}},
+    // Formats whose readers take their header after leading lines: tried
+    // after every row of a header at the start, before text.
+    {"XML", {}, {}, after_blank_lines<"<?xml", xml_declaration>},
+    {"PDF", {}, {}, late_pdf_header},
+    {"EPS", {}, {}, after_blank_lines<"%!PS-Adobe-", eps_comment_line>},
+    {"PS", {}, {}, after_blank_lines<"%!", postscript_mark>},
     // Last: text that no row above knows is still text.
     {{"TXT", "txt text"}, {}, {}, plain_text, nullptr, Needs::first_block},
 };

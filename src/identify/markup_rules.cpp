@@ -123,6 +123,11 @@ std::size_t after_prolog(std::string_view text, bool skip_type) {
 
 }  // namespace
 
+Span xml_declaration(std::span<const char> block) {
+  return text_of(block).starts_with("<?xml") && is_blank_tab_or_line_end(block[5]) ? Span{1, 5}
+                                                                                   : Span{};
+}
+
 Span root_under_declaration(std::span<const char> block, std::string_view name) {
   const std::string_view text = text_of(block);
   const std::size_t at = after_prolog(text, true);

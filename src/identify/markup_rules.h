@@ -10,6 +10,9 @@
 
 namespace queltrix::markup_rules {
 
+// An XML declaration: <?xml and a blank or a line end.
+Span xml_declaration(std::span<const char> block);
+
 // HTML at the start: <!DOCTYPE html or <html, or <head, <body or <frameset,
 // each closed by a blank, > or /, after an optional mark (UTF-8, or UTF-16
 // in either order), blanks and closed comments.

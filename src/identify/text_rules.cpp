@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "run/data_area.h"
 #include "shared/letters.h"
 #include "shared/utf8.h"
 
@@ -40,16 +42,20 @@ Interpreter interpreter_named(std::string_view name) {
     Interpreter interpreter;
   };
   static constexpr Known KNOWN[] = {
-      {"sh", Interpreter::shell},       {"bash", Interpreter::shell},
-      {"dash", Interpreter::shell},     {"ksh", Interpreter::shell},
-      {"zsh", Interpreter::shell},      {"python", Interpreter::python},
-      {"python2", Interpreter::python}, {"python3", Interpreter::python},
-      {"perl", Interpreter::perl},      {"ruby", Interpreter::ruby},
-      {"php", Interpreter::php},        {"node", Interpreter::node},
-      {"nodejs", Interpreter::node},
+      {"sh", Interpreter::shell},        {"bash", Interpreter::shell},
+      {"dash", Interpreter::shell},      {"csh", Interpreter::c_shell},
+      {"tcsh", Interpreter::c_shell},    {"ksh", Interpreter::korn_shell},
+      {"mksh", Interpreter::korn_shell}, {"pdksh", Interpreter::korn_shell},
+      {"zsh", Interpreter::z_shell},     {"fish", Interpreter::fish},
+      {"python", Interpreter::python},   {"perl", Interpreter::perl},
+      {"ruby", Interpreter::ruby},       {"php", Interpreter::php},
+      {"node", Interpreter::node},       {"nodejs", Interpreter::node},
   };
+  // A name may carry its version: python3.11, perl5.36, ksh93.
+  const std::size_t version = name.find_last_not_of("0123456789.");
+  const std::string_view bare = version == npos ? name : name.substr(0, version + 1);
   for (const Known& known : KNOWN) {
-    if (known.name == name) {
+    if (known.name == bare) {
       return known.interpreter;
     }
   }
@@ -435,6 +441,44 @@ Span calendar_version(std::span<const char> block, std::string_view version) {
     }
   }
   return {};
+}
+
+// Readers look for the header within this many bytes.
+constexpr std::size_t PDF_HEADER_REACH = 1024;
+
+Span late_pdf_header(std::span<const char> block) {
+  const std::string_view text = text_of(block).substr(0, PDF_HEADER_REACH);
+  for (std::size_t line = 0; line < text.size();) {
+    const std::size_t end = std::min(text.find_first_of("\r\n", line), text.size());
+    const std::string_view content = text.substr(line, end - line);
+    if (line > 0 && content.starts_with("%PDF-") && content.size() >= 8 && is_digit(content[5]) &&
+        content[6] == '.' && is_digit(content[7])) {
+      return {line + 1, line + 8};
+    }
+    const bool blank = content.find_first_not_of(" \t\f") == npos;
+    if (!blank && !content.starts_with('%')) {
+      return {};
+    }
+    line = end + 1;
+  }
+  return {};
+}
+
+Span after_blank_lines_of(std::span<const char> block, std::string_view start, HeaderRule rule) {
+  const std::string_view text = text_of(block);
+  const std::size_t mark = utf8_mark_size(text);
+  const std::size_t at = text.find_first_not_of(" \t\r\n", mark);
+  if (at == npos || at == mark || !text.substr(at).starts_with(start)) {
+    return {};
+  }
+  if (rule == nullptr) {
+    return {at + 1, at + start.size()};
+  }
+  // The rule reads a block of at least a record: what is short of it is NUL.
+  std::vector<char> from_header(block.begin() + static_cast<std::ptrdiff_t>(at), block.end());
+  from_header.resize(std::max(from_header.size(), RECORD_SIZE), '\0');
+  const Span found = rule(from_header);
+  return found.first == 0 ? Span{} : Span{found.first + at, found.last + at};
 }
 
 }  // namespace queltrix::text_rules

@@ -21,7 +21,19 @@ Span postscript_mark(std::span<const char> block);
 Span php_open(std::span<const char> block);
 
 // A first line #! naming its interpreter, directly or through env.
-enum class Interpreter { none, shell, python, perl, ruby, php, node };
+enum class Interpreter {
+  none,
+  shell,
+  c_shell,
+  korn_shell,
+  z_shell,
+  fish,
+  python,
+  perl,
+  ruby,
+  php,
+  node
+};
 Span script_naming(std::span<const char> block, Interpreter wanted);
 template <Interpreter wanted>
 Span script(std::span<const char> block) {
@@ -64,5 +76,19 @@ Span dxf_section(std::span<const char> block);
 
 // A FITS file's first card: SIMPLE = T.
 Span fits_card(std::span<const char> block);
+
+// A PDF whose header comes after leading lines, where its readers take it:
+// %PDF- and a version at the start of a line within the first 1,024 bytes,
+// after lines that are blank or comments (%).
+Span late_pdf_header(std::span<const char> block);
+
+// A header that opens with start after leading blanks and line ends (and an
+// optional UTF-8 mark), which its readers pass over; the row's rule, where it
+// has one, reads the block from the header on.
+Span after_blank_lines_of(std::span<const char> block, std::string_view start, HeaderRule rule);
+template <FixedText start, HeaderRule rule = nullptr>
+Span after_blank_lines(std::span<const char> block) {
+  return after_blank_lines_of(block, start.view(), rule);
+}
 
 }  // namespace queltrix::text_rules

@@ -110,9 +110,13 @@ ZipReads zip_reads(const BeyondTheRecord& beyond) {
 Verdict first_verdict(DataArea& area, bool extended, bool long_extensions,
                       const BeyondTheRecord& beyond) {
   if (const Signature* signature = try_signatures(area)) {
-    return {.extension = signature->extension,
-            .span = {signature->position, signature->position + signature->bytes.size() - 1},
-            .size_rule = signature->size};
+    if (!extended || signature->holds_together(evidence_of(area, beyond), beyond.file_size)) {
+      return {.extension = signature->extension,
+              .span = {signature->position, signature->position + signature->bytes.size() - 1},
+              .size_rule = signature->size};
+    }
+    // Its bytes without the format's header: the extended table decides.
+    move_chars(area.NEW_EXT, {});
   }
   if (!extended) {
     return {};

@@ -48,8 +48,8 @@ inline constexpr std::size_t FILE_BLOCK_SIZE = 4096;
 // block is one read more).
 struct BeyondTheRecord {
   bool wanted = false;
-  std::uint64_t file_size = 0;    // the examined file's size
   std::vector<char> first_block;  // from the file's first byte: HEADER is its start
+  std::uint64_t file_size = 0;    // the file's, where its first block was kept
   std::vector<char> directory_sector;
   std::vector<char> volume_descriptor;
   std::vector<char> last_block;  // the file's last bytes, from last_offset

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,13 +46,16 @@ struct InBlock {
   DataArea area;
   BeyondTheRecord beyond;
   Verdict verdict;
-  explicit InBlock(const std::string& content, bool whole_names = false) {
+  // The file holds the content, or is of the size given (0: not known), the
+  // content its start; under F where asked.
+  explicit InBlock(const std::string& content, bool whole_names = false,
+                   std::optional<std::uint64_t> file_size = std::nullopt) {
     prepare_data_area(area);
+    beyond.file_size = file_size.value_or(content.size());
     const std::string record = record_of(content);
     std::copy(record.begin(), record.end(), area.HEADER.begin());
     const std::string block = content.substr(0, 4096);
     beyond.first_block.assign(block.begin(), block.end());
-    beyond.file_size = content.size();
     if (const auto place = first_directory_sector(beyond.first_block, content.size())) {
       beyond.directory_sector = bytes_at(content, *place);
     } else if (const auto descriptor =
