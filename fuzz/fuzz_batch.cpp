@@ -169,6 +169,9 @@ std::string single_run_line(FakeOs& os, const std::string& group, const std::str
   return directory + report.substr(0, arrow + 12) + directory + trimmed(report.substr(arrow + 12));
 }
 
+// The line of a list whose form cannot be told.
+constexpr std::string_view UNCLEAR_LIST = "could be UTF-16 or names ended by NUL";
+
 // The banner as a single run writes it, then lines padded to 79 when shorter
 // (a long name or a large count makes a longer one), each with CR LF.
 bool every_line_is_padded(const std::string& out) {
@@ -322,6 +325,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t status = run_batch_of(batch, " (+L" + group + ")", list);
   FUZZ_CHECK(status == 0 || status == 32);
   FUZZ_CHECK(batch.open_handles.empty());
+  if (batch.stdout_bytes.find(UNCLEAR_LIST) != std::string::npos) {
+    // A list whose form its first bytes leave open is refused whole: no
+    // name of it is touched, and the run error follows the summary.
+    FUZZ_CHECK(status == 32 && batch.stdout_bytes.ends_with("\r\nRun time error number: 024"));
+    FUZZ_CHECK(batch.count(testing::Call::open_file) == 0);
+    FUZZ_CHECK(batch.files == start.files);
+    return 0;
+  }
   FUZZ_CHECK(every_line_is_padded(batch.stdout_bytes));
   FUZZ_CHECK(contents_of(batch) == contents_of(start));
   const std::vector<std::string> lines = lines_of(batch.stdout_bytes, testing::Padding::kept);
