@@ -69,7 +69,7 @@ TEST_F(EndToEnd, WholeNamesOnPosixAreTheHostsBytes) {
       {"l\xE9.dat", "l\xE9.gif"},
       {"a.", "a..gif"},
       {"c.dat.", "c.dat..gif"},
-      {"x.dat ", "x.gif"},
+      {"x.dat ", "x.dat .gif"},  // "dat " holds a blank: no extension
   };
   for (const auto& [name, new_name] : cases) {
     fs::remove_all(dir);

@@ -54,15 +54,18 @@ check_sequence X.Y.Z
 check_no_writes X.Y.Z
 
 # Under X the first block is what the one read delivered; a compound
-# document's directory sector is the one read more, at its offset.
+# document's directory sector is the one read more, at its offset. A file
+# whose extension is already right asks for no rename; one to be renamed is
+# first told from the file standard output writes to, looked at once.
 check_sequence "(+X) NOTES.TXT" '^newfstatat' '^openat' '^(newfstatat|fstat)' '^fcntl' '^read\(<fd>, .*, 4096\)' \
-  '^close' '^newfstatat\(AT_FDCWD, "NOTES.TXT"' '^renameat2'
+  '^close'
 cp "$(dirname "$0")/fixtures/extended/doc.bin" REPORT.CHK
 check_sequence "(+X) REPORT.CHK" \
   '^newfstatat\(AT_FDCWD, "REPORT.CHK"' '^openat' '^(newfstatat|fstat)' '^fcntl' \
   '^read\(<fd>, .*, 4096\) += 4096$' \
   '^pread64\(<fd>, .*, 512, 8192\) += 512$' \
   '^close\(<fd>\) += 0$' \
+  '^(newfstatat|fstat)\(1, ' \
   '^newfstatat\(AT_FDCWD, "REPORT.CHK", .*\) = 0$' \
   '^renameat2\(AT_FDCWD, "REPORT.CHK", AT_FDCWD, "REPORT.DOC", RENAME_NOREPLACE\) = 0$'
 check_no_writes REPORT.CHK

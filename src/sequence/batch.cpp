@@ -74,6 +74,9 @@ std::string refusal_reason(BatchState& batch, const Run& member, RenameRefusal r
   if (const std::string_view said = refusal_words(refusal); !said.empty()) {
     return std::string(said);
   }
+  if (refusal == RenameRefusal::left_alone) {
+    return member.left_alone_because;
+  }
   const std::string_view next = batch.naming.new_name(member);
   if (key_of(batch, next) == key_of(batch, own_name)) {
     return "it already has its extension";
@@ -195,6 +198,7 @@ bool take_name(BatchState& batch, const ListEntry& entry) {
   HeldLines notes;
   Run member(batch.os, notes);
   member.options = batch.run.options;
+  member.spares_files_in_use = true;
   prepare_member_run(member, batch.naming, read_name);
   const RunOutcome run_outcome = run_one(member, batch.effects);
   if (member.device_handle != NO_HANDLE) {
