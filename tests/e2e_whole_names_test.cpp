@@ -53,9 +53,9 @@ TEST_F(EndToEnd, WholeNamesOneAtATime) {
       EXPECT_EQ(o.out, BANNER) << c.name;
       EXPECT_EQ(files(), (std::map<std::string, std::string>{{c.name, c.content}})) << c.name;
     } else {
+      // A line of whole names ends where its text ends: no padding.
       const std::string line = c.name + " changed to " + c.new_name;
-      EXPECT_EQ(o.out, BANNER + (line.size() < 79 ? report_line(line) : line + "\r\n \r\n"))
-          << c.name;
+      EXPECT_EQ(o.out, BANNER + line + "\r\n \r\n") << c.name;
       EXPECT_EQ(files(), (std::map<std::string, std::string>{{c.new_name, c.content}})) << c.name;
     }
   }

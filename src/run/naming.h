@@ -36,6 +36,9 @@ enum class NewNameBuilt { built, does_not_fit, has_its_extension, too_long };
 struct SplitTest {
   std::string_view separators = "\\/";
   std::function<bool(std::string_view from, std::string_view to)> renames;
+  // Whether the log's lines are padded: the blanks a padded line ends in are
+  // no name's.
+  bool padded = true;
 };
 
 struct Naming {

@@ -28,7 +28,7 @@ struct BatchState {
         os(batch_run.os),
         naming(*batch_run.naming),
         effects(run_effects),
-        log(batch_run.os),
+        log(batch_run.os, naming.pads_lines),
         progress(batch_run.os, run_effects.no_change),
         directory(batch_run.os, naming.form) {}
 

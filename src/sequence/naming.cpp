@@ -154,7 +154,8 @@ bool batch_gives(OsServices& os, std::string_view old_name, std::string_view new
 // OLD with a format's extension, one way or the other.
 SplitTest log_split(OsServices& os) {
   return {os.name_separators(FORM),
-          [&os](std::string_view from, std::string_view to) { return batch_gives(os, from, to); }};
+          [&os](std::string_view from, std::string_view to) { return batch_gives(os, from, to); },
+          false};
 }
 
 }  // namespace whole

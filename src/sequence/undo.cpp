@@ -18,7 +18,11 @@ namespace {
 
 struct UndoState {
   UndoState(OsServices& host, const Naming& run_naming, bool dry_run)
-      : os(host), naming(run_naming), dry(dry_run), log(host), directory(host, run_naming.form) {}
+      : os(host),
+        naming(run_naming),
+        dry(dry_run),
+        log(host, run_naming.pads_lines),
+        directory(host, run_naming.form) {}
   OsServices& os;
   const Naming& naming;
   bool dry;
@@ -247,10 +251,35 @@ bool undo_the_entries(UndoState& undo, const std::vector<LoggedRename>& entries)
 
 }  // namespace
 
-std::optional<LoggedRename> logged_rename(std::string_view line, const SplitTest& test) {
+namespace {
+
+std::string_view without_blanks_at_end(std::string_view line) {
   while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) {
     line.remove_suffix(1);
   }
+  return line;
+}
+
+std::optional<LoggedRename> rename_in_line(std::string_view line, const SplitTest& test);
+
+}  // namespace
+
+std::optional<LoggedRename> logged_rename(std::string_view line, const SplitTest& test) {
+  if (test.padded) {
+    return rename_in_line(without_blanks_at_end(line), test);
+  }
+  // An unpadded line ends where its last name ends, blanks and all; a line
+  // padded to 79 by a log of padded lines is read without its padding.
+  if (auto as_written = rename_in_line(line, test)) {
+    return as_written;
+  }
+  const std::string_view unpadded = without_blanks_at_end(line);
+  return unpadded.size() < line.size() ? rename_in_line(unpadded, test) : std::nullopt;
+}
+
+namespace {
+
+std::optional<LoggedRename> rename_in_line(std::string_view line, const SplitTest& test) {
   // A name may hold the words itself: the split is where both sides name the
   // same directory, as every line of a rename does.
   const std::string_view changed_to = words::CHANGED_TO;
@@ -274,6 +303,8 @@ std::optional<LoggedRename> logged_rename(std::string_view line, const SplitTest
   }
   return std::nullopt;
 }
+
+}  // namespace
 
 std::uint8_t run_undo(Run& run, const RunEffects& effects) {
   UndoState undo(run.os, *run.naming, effects.no_change);
