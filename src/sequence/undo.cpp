@@ -17,14 +17,16 @@ namespace queltrix {
 namespace {
 
 struct UndoState {
-  UndoState(OsServices& host, const Naming& run_naming, bool dry_run)
+  UndoState(OsServices& host, const Naming& run_naming, const RunEffects& run_effects)
       : os(host),
         naming(run_naming),
-        dry(dry_run),
+        effects(run_effects),
+        dry(run_effects.no_change),
         log(host, run_naming.pads_lines),
         directory(host, run_naming.form) {}
   OsServices& os;
   const Naming& naming;
+  const RunEffects& effects;
   bool dry;
   BatchLog log;
   Tally tally;
@@ -35,9 +37,10 @@ struct UndoState {
 
 // What became of one logged rename.
 struct Undone {
-  enum class Kind { renamed, old_name_exists, refused, run_error };
+  enum class Kind { renamed, old_name_exists, refused, in_use, run_error };
   Kind kind;
   std::uint8_t error_number = 0;
+  FileUse use = FileUse::none;  // of a file in use
 };
 
 std::string key_of(const UndoState& undo, std::string_view name) {
@@ -61,6 +64,7 @@ bool content_gives(UndoState& undo, std::string_view file_at, std::string_view n
     RunEffects effects;
     effects.no_change = true;
     effects.extended = extended;
+    effects.whole_names = undo.effects.whole_names;
     const RunOutcome outcome = run_one(member, effects);
     if ((outcome.status == STATUS_RENAMED || outcome.status == STATUS_RENAME_REFUSED) &&
         undo.naming.new_name(member) == name) {
@@ -137,11 +141,16 @@ Undone undo_rename(UndoState& undo, const LoggedRename& entry) {
     return {Undone::Kind::run_error, ERROR_FILE_NOT_FOUND};
   }
   const NameForm form = undo.naming.form;
-  if (!undo.os.identity_of(view.file_at, form)) {
+  const auto file = undo.os.identity_of(view.file_at, form);
+  if (!file) {
     // Nothing but a regular file is renamed back: a directory, a FIFO or a
     // device put under the name is not what the batch renamed.
     return {Undone::Kind::run_error,
             undo.os.name_taken(view.file_at, form) ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND};
+  }
+  // The log the undo reads and the one it writes stay as they are.
+  if (const FileUse use = undo.os.use_of(*file); use != FileUse::none) {
+    return {Undone::Kind::in_use, 0, use};
   }
   if (!batch_line && !content_gives(undo, view.file_at, back.own_name)) {
     return {Undone::Kind::run_error, ERROR_BAD_NAME};
@@ -165,6 +174,7 @@ void count(Tally& tally, const Undone& undone) {
       break;
     case Undone::Kind::old_name_exists:
     case Undone::Kind::refused:
+    case Undone::Kind::in_use:
       ++tally.not_changed;
       break;
     case Undone::Kind::run_error:
@@ -187,6 +197,10 @@ std::string undo_line(const UndoState& undo, const LoggedRename& entry, const Un
     case Undone::Kind::old_name_exists:
       return said(words::NOT_CHANGED, words::WOULD_NOT_CHANGE) + shown_old +
              std::string(words::EXISTS);
+    case Undone::Kind::in_use:
+      return said(words::NOT_CHANGED, words::WOULD_NOT_CHANGE) +
+             (undone.use == FileUse::list ? "it is the log this run reads"
+                                          : "it is the log this run writes");
     case Undone::Kind::refused:
       break;
   }
@@ -307,7 +321,7 @@ std::optional<LoggedRename> rename_in_line(std::string_view line, const SplitTes
 }  // namespace
 
 std::uint8_t run_undo(Run& run, const RunEffects& effects) {
-  UndoState undo(run.os, *run.naming, effects.no_change);
+  UndoState undo(run.os, *run.naming, effects);
   if (const auto ended = start_the_log(run, undo.log)) {
     return *ended;
   }
