@@ -160,14 +160,13 @@ TEST_F(RightNames, TheExtensionsCaseFollowsLettersOfAnyScript) {
   }
 }
 
-// A padded line is padded by characters: a directory with accents takes
-// as much of the line as one without.
+// A padded line is padded by characters: a name with accents takes as much
+// of the line as one without. 8.3 names refuse it, and its line shows it.
 TEST_F(RightNames, PaddedLinesArePaddedByCharacters) {
-  write_file("\xC3\x89t\xC3\xA9/FILE0001.CHK", GIF);
-  const Outcome o = run({"(+L)"}, "\xC3\x89t\xC3\xA9/FILE0001.CHK\n");
-  const std::string line =
-      "\xC3\x89t\xC3\xA9/FILE0001.CHK changed to \xC3\x89t\xC3\xA9/FILE0001.GIF";
-  const std::size_t characters = 44;  // of the line's 50 bytes
+  write_file("\xC3\x89t\xC3\xA9.DAT", GIF);
+  const Outcome o = run({"(+L)"}, "\xC3\x89t\xC3\xA9.DAT\n");
+  const std::string line = "\xC3\x89t\xC3\xA9.DAT: Run time error number: 004";
+  const std::size_t characters = 35;  // of the line's 37 bytes
   EXPECT_EQ(o.out.substr(BANNER.size(), line.size() + 79 - characters + 2),
             line + std::string(79 - characters, ' ') + "\r\n");
 }

@@ -156,7 +156,7 @@ TEST_F(BatchRun, WindowsWholeNamesExpandWildcards) {
   EXPECT_EQ(read_file("keep.txt"), GIF);
   make();
   const Outcome one = run({"(+F)", "?.dat"});
-  EXPECT_EQ(one.out, BANNER + report_line("c.dat changed to c.gif"));
+  EXPECT_EQ(one.out, BANNER + "c.dat changed to c.gif\r\n \r\n");  // whole names: not padded
 }
 
 // A tree of a few hundred files under names as they are today: the batch
