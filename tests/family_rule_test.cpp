@@ -57,7 +57,7 @@ TEST(FamilyRule, WholeNamesRightForTheVerdictsFamilyAreLeftAlone) {
       {"a.zip.opdownload", "ZIP", NameKept::download_in_progress,
        ".opdownload is a download in progress"},
       {"a.zip.!ut", "ZIP", NameKept::download_in_progress, ".!ut is a download in progress"},
-      {"libfoo.so.6", "SO", NameKept::volume_of_a_set, ".6 is a volume of a set"},
+      {"libfoo.so.6", "SO", NameKept::version_number, ".6 is a version number"},
       {"archive.7z.001", "7Z", NameKept::volume_of_a_set, ".001 is a volume of a set"},
       {"archive.zip.z01", "ZIP", NameKept::volume_of_a_set, ".z01 is a volume of a set"},
       {"notes.qqq", "TXT", NameKept::may_be_in_family, ".qqq may be a TXT format"},

@@ -105,7 +105,9 @@ KeptName keeps_its_name(std::string_view own_name, ExtensionAt at, std::string_v
     const std::string_view before =
         extension_of(own_name.substr(0, last.period), ExtensionAt::last_period);
     if (!before.empty() && in_family_of(before, verdict, aliases)) {
-      return {NameKept::volume_of_a_set, last.text};
+      return {facts_of_extension(last.text).is_volume_number() ? NameKept::volume_of_a_set
+                                                               : NameKept::version_number,
+              last.text};
     }
   }
   const std::string_view extension = extension_of(own_name, at);
@@ -133,6 +135,8 @@ std::string kept_reason(const KeptName& kept, std::string_view verdict) {
       return extension + " is a download in progress";
     case NameKept::volume_of_a_set:
       return extension + " is a volume of a set";
+    case NameKept::version_number:
+      return extension + " is a version number";
     case NameKept::may_be_in_family:
       return extension + " may be " + format;
     case NameKept::no:

@@ -20,6 +20,7 @@ enum class NameKept {
   text_without_extension,  // LICENSE, .bashrc under TXT: text needs no extension
   download_in_progress,    // .crdownload, .part: a browser is still writing it
   volume_of_a_set,         // archive.7z.001 under 7Z: a volume of a set
+  version_number,          // libfoo.so.6 under SO: a version of the file
   may_be_in_family,        // .foo under ZIP: names nothing known, and ZIP is a family
 };
 
