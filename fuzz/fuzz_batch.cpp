@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "rename/extension_families.h"
+#include "rename/family_rule.h"
 #include "run/data_area.h"
 #include "sequence/program.h"
 #include "support/fake_os.h"
@@ -189,13 +191,16 @@ bool every_line_is_padded(const std::string& out) {
   return at == out.size();
 }
 
-// Whole names (the F setting): names with blanks, periods anywhere, the
-// words of a line, bytes outside ASCII, in directories with blanks.
+// Whole names (the F setting): names with blanks, periods anywhere (words
+// and times after a period are no extension), the words of a line, bytes
+// outside ASCII, extensions of formats built on others (.docx, .jar on ZIP,
+// .csv, .json on text), downloads in progress, in directories with blanks.
 constexpr std::array<const char*, 3> WHOLE_DIRECTORIES = {"", "d d/", "FOUND.000/"};
-constexpr std::array<const char*, 5> WHOLE_STEMS = {"a b", "x changed to y", "IMG_1",
-                                                    "\xC3\xA9t\xC3\xA9", ".hidden"};
-constexpr std::array<const char*, 6> WHOLE_EXTENSIONS = {".dat", ".jpeg",  ".GIF",
-                                                         "",     ".tmp.x", ".Zip"};
+constexpr std::array<const char*, 7> WHOLE_STEMS = {
+    "a b", "x changed to y", "IMG_1", "\xC3\xA9t\xC3\xA9", ".hidden", "Dr. Who", "at 10.00"};
+constexpr std::array<const char*, 12> WHOLE_EXTENSIONS = {".dat",   ".jpeg", ".GIF",   "",
+                                                          ".tmp.x", ".Zip",  ".docx",  ".jar",
+                                                          ".csv",   ".json", " final", ".zip.part"};
 
 std::string whole_path_of(std::uint8_t place, std::uint8_t name) {
   return std::string(WHOLE_DIRECTORIES[place % WHOLE_DIRECTORIES.size()]) +
@@ -258,6 +263,25 @@ int whole_names_batch(Input& in, const std::string& group, bool dry, bool why) {
       FUZZ_CHECK(predicted == trimmed(real_lines.at(i)));
     }
     return 0;
+  }
+  // A name whose extension is right for the verdict's family never changes.
+  for (std::size_t i = 1; i <= names.size(); ++i) {
+    const std::string line = trimmed(lines[i]);
+    const auto arrow = line.find(" changed to ");
+    if (arrow == std::string::npos || line.find(" changed to ", arrow + 1) != std::string::npos) {
+      continue;
+    }
+    const std::string old_name = line.substr(0, arrow);
+    const std::string new_name = line.substr(arrow + 12);
+    const std::string own = old_name.substr(old_name.find_last_of('/') + 1);
+    const std::string_view old_extension =
+        queltrix::extension_of(own, queltrix::ExtensionAt::last_period);
+    const std::string_view new_extension =
+        queltrix::extension_of(new_name, queltrix::ExtensionAt::last_period);
+    const queltrix::ExtensionFacts old_facts = queltrix::facts_of_extension(old_extension);
+    FUZZ_CHECK(old_extension.empty() || old_facts.is_placeholder() ||
+               queltrix::standing_under(old_facts, queltrix::facts_of_extension(new_extension)) !=
+                   queltrix::Standing::in_family);
   }
   FakeOs single = start;
   for (std::size_t i = 0; i < names.size(); ++i) {

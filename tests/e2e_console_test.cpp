@@ -128,7 +128,7 @@ TEST_F(Console, NamesShowAsNamedAtTheConsoleAndStayUtf8Redirected) {
     EXPECT_NE(at_console.shown.find(name + " would change to " + renamed), std::string::npos)
         << at_console.shown;
     const Outcome redirected = run({"(+F+N)", name});
-    EXPECT_EQ(redirected.out, BANNER + report_line(name + " would change to " + renamed));
+    EXPECT_EQ(redirected.out, BANNER + name + " would change to " + renamed + "\r\n \r\n");
     EXPECT_EQ(files(), (std::map<std::string, std::string>{{name, GIF}}));
     fs::remove(dir / name);
   }

@@ -69,7 +69,7 @@ TEST_F(EndToEnd, WholeNamesOnPosixAreTheHostsBytes) {
       {"l\xE9.dat", "l\xE9.gif"},
       {"a.", "a..gif"},
       {"c.dat.", "c.dat..gif"},
-      {"x.dat ", "x.gif"},
+      {"x.dat ", "x.dat .gif"},  // "dat " holds a blank: no extension
   };
   for (const auto& [name, new_name] : cases) {
     fs::remove_all(dir);
@@ -77,7 +77,7 @@ TEST_F(EndToEnd, WholeNamesOnPosixAreTheHostsBytes) {
     write_file(name, GIF);
     const Outcome o = run({"(+F)", name});
     EXPECT_EQ(o.status, 0) << name;
-    EXPECT_EQ(o.out, BANNER + report_line(name + " changed to " + new_name)) << name;
+    EXPECT_EQ(o.out, BANNER + name + " changed to " + new_name + "\r\n \r\n") << name;
     EXPECT_EQ(files(), (std::map<std::string, std::string>{{new_name, GIF}})) << name;
   }
 }

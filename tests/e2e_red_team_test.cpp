@@ -71,7 +71,8 @@ TEST_F(EndToEnd, WholeNamesThatLookLikeSettingsAreNames) {
   // alone is a name.
   write_file("(-N)", GIF);
   const Outcome after_dashes = run({"(+F+N)", "--", "(-N)"});
-  EXPECT_EQ(after_dashes.out, BANNER + report_line("(-N) would change to (-N).GIF"));
+  // Whole names: the line is not padded.
+  EXPECT_EQ(after_dashes.out, BANNER + "(-N) would change to (-N).GIF\r\n \r\n");
   EXPECT_EQ(read_file("(-N)"), GIF);
 }
 
@@ -82,7 +83,7 @@ TEST_F(EndToEnd, WholeNamesListOrLogNamedLikeSettings) {
   write_file("PIC.DAT", GIF);
   write_file("(+U) log", GIF);
   const Outcome one = run({"(+F)", "(+U) log"});
-  EXPECT_EQ(one.out, BANNER + report_line("(+U) log changed to (+U) log.gif"));
+  EXPECT_EQ(one.out, BANNER + "(+U) log changed to (+U) log.gif\r\n \r\n");
   EXPECT_EQ(one.status, 0);
   EXPECT_EQ(read_file("PIC.DAT"), GIF);
 

@@ -53,9 +53,9 @@ TEST_F(EndToEnd, WholeNamesOneAtATime) {
       EXPECT_EQ(o.out, BANNER) << c.name;
       EXPECT_EQ(files(), (std::map<std::string, std::string>{{c.name, c.content}})) << c.name;
     } else {
+      // A line of whole names ends where its text ends: no padding.
       const std::string line = c.name + " changed to " + c.new_name;
-      EXPECT_EQ(o.out, BANNER + (line.size() < 79 ? report_line(line) : line + "\r\n \r\n"))
-          << c.name;
+      EXPECT_EQ(o.out, BANNER + line + "\r\n \r\n") << c.name;
       EXPECT_EQ(files(), (std::map<std::string, std::string>{{c.new_name, c.content}})) << c.name;
     }
   }
@@ -156,7 +156,7 @@ TEST_F(BatchRun, WindowsWholeNamesExpandWildcards) {
   EXPECT_EQ(read_file("keep.txt"), GIF);
   make();
   const Outcome one = run({"(+F)", "?.dat"});
-  EXPECT_EQ(one.out, BANNER + report_line("c.dat changed to c.gif"));
+  EXPECT_EQ(one.out, BANNER + "c.dat changed to c.gif\r\n \r\n");  // whole names: not padded
 }
 
 // A tree of a few hundred files under names as they are today: the batch

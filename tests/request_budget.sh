@@ -57,15 +57,18 @@ check_sequence X.Y.Z
 check_no_writes X.Y.Z
 
 # Under X the first block is what the one read delivered; a compound
-# document's directory sector is the one read more, at its offset.
+# document's directory sector is the one read more, at its offset. A file
+# whose extension is already right asks for no rename; one to be renamed is
+# first told from the file standard output writes to, looked at once.
 check_sequence "(+X) NOTES.TXT" '^newfstatat' '^openat' '^(newfstatat|fstat)' '^fcntl' '^read\(<fd>, .*, 4096\)' \
-  '^close' '^newfstatat\(AT_FDCWD, "NOTES.TXT"' '^renameat2'
+  '^close'
 cp "$(dirname "$0")/fixtures/extended/doc.bin" REPORT.CHK
 check_sequence "(+X) REPORT.CHK" \
   '^newfstatat\(AT_FDCWD, "REPORT.CHK"' '^openat' '^(newfstatat|fstat)' '^fcntl' \
   '^read\(<fd>, .*, 4096\) += 4096$' \
   '^pread64\(<fd>, .*, 512, 8192\) += 512$' \
   '^close\(<fd>\) += 0$' \
+  '^(newfstatat|fstat)\(1, ' \
   '^newfstatat\(AT_FDCWD, "REPORT.CHK", .*\) = 0$' \
   '^renameat2\(AT_FDCWD, "REPORT.CHK", AT_FDCWD, "REPORT.DOC", RENAME_NOREPLACE\) = 0$'
 check_no_writes REPORT.CHK
@@ -76,17 +79,17 @@ cp "$(dirname "$0")/fixtures/extended/iso.bin" DISC.CHK
 check_sequence "(+X) DISC.CHK" '^newfstatat' '^openat' '^(newfstatat|fstat)' '^fcntl' \
   '^read\(<fd>, .*, 4096\) += 4096$' \
   '^pread64\(<fd>, .*, 2048, 32768\) += 2048$' \
-  '^close\(<fd>\) += 0$' '^newfstatat' \
+  '^close\(<fd>\) += 0$' '^(newfstatat|fstat)\(1, ' '^newfstatat' \
   '^renameat2\(AT_FDCWD, "DISC.CHK", AT_FDCWD, "DISC.ISO", RENAME_NOREPLACE\) = 0$'
 cp "$(dirname "$0")/fixtures/extended/whl.bin" WHEEL.CHK
 head -c 5000 /dev/urandom >>WHEEL.CHK  # bytes after the end record: no directory, the first block's names decide
 check_sequence "(+X) WHEEL.CHK" '^newfstatat' '^openat' '^(newfstatat|fstat)' '^fcntl' \
   '^read\(<fd>, .*, 4096\)' "^pread64\(<fd>, .*, 4096, $(($(stat -c %s WHEEL.CHK) - 4096))\) += 4096$" \
-  '^close' '^newfstatat' '^renameat2\(AT_FDCWD, "WHEEL.CHK", AT_FDCWD, "WHEEL.WHL"'
+  '^close' '^(newfstatat|fstat)\(1, ' '^newfstatat' '^renameat2\(AT_FDCWD, "WHEEL.CHK", AT_FDCWD, "WHEEL.WHL"'
 cp "$(dirname "$0")/fixtures/extended/docx.bin" LETTER.CHK
 check_sequence "(+X) LETTER.CHK" '^newfstatat' '^openat' '^(newfstatat|fstat)' '^fcntl' \
   '^read\(<fd>, .*, 4096\)' "^pread64\(<fd>, .*, 4096, $(($(stat -c %s LETTER.CHK) - 4096))\) += 4096$" \
-  '^close' '^newfstatat' '^renameat2\(AT_FDCWD, "LETTER.CHK", AT_FDCWD, "LETTER.ZIP"'
+  '^close' '^(newfstatat|fstat)\(1, ' '^newfstatat' '^renameat2\(AT_FDCWD, "LETTER.CHK", AT_FDCWD, "LETTER.ZIP"'
 mkdir -p members && for i in $(seq 1 120); do printf '%s' "$i" >"members/member_with_a_long_name_$i.txt"; done
 (cd members && zip -q -X ../MANY.CHK ./*)
 directory_size=$(od -An -tu4 -j $(($(stat -c %s MANY.CHK) - 10)) -N4 MANY.CHK | tr -d ' ')
@@ -94,7 +97,7 @@ directory_offset=$(od -An -tu4 -j $(($(stat -c %s MANY.CHK) - 6)) -N4 MANY.CHK |
 check_sequence "(+X) MANY.CHK" '^newfstatat' '^openat' '^(newfstatat|fstat)' '^fcntl' \
   '^read\(<fd>, .*, 4096\)' "^pread64\(<fd>, .*, 4096, $(($(stat -c %s MANY.CHK) - 4096))\) += 4096$" \
   "^pread64\(<fd>, .*, $directory_size, $directory_offset\) += $directory_size$" \
-  '^close' '^newfstatat' '^renameat2\(AT_FDCWD, "MANY.CHK", AT_FDCWD, "MANY.ZIP"'
+  '^close' '^(newfstatat|fstat)\(1, ' '^newfstatat' '^renameat2\(AT_FDCWD, "MANY.CHK", AT_FDCWD, "MANY.ZIP"'
 check_no_writes MANY.CHK
 cp "$(dirname "$0")/fixtures/extended/doc.bin" PLAIN.CHK
 check_sequence PLAIN.CHK '^newfstatat' '^openat' '^(newfstatat|fstat)' '^fcntl' '^read\(<fd>, .*, 4096\)' '^close'

@@ -76,6 +76,9 @@ inline OpenAnswer open_refused(std::uint16_t error) {
   return {NO_HANDLE, error, {}, std::nullopt};
 }
 
+// Which of the program's own open files a file is.
+enum class FileUse : std::uint8_t { none, standard_output, list };
+
 struct ReadAnswer {
   bool ok = false;
   std::size_t count = 0;
@@ -124,6 +127,10 @@ class OsServices {
   // Whether the list is the file standard output writes to: a batch would
   // read its own log back.
   virtual bool list_is_standard_output() = 0;
+  // Whether the file is one the program itself has open: the regular file
+  // standard output writes to, or the list (a batch's names, an undo's log).
+  // Each of the two is looked at once, the first time it is asked about.
+  virtual FileUse use_of(const FileIdentity& file) = 0;
   // Whether the list is read from a terminal, and the keys that end it there.
   virtual bool list_is_terminal() = 0;
   virtual std::string_view end_of_input_keys() = 0;

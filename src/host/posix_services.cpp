@@ -211,12 +211,14 @@ std::uint16_t PosixServices::open_list(std::string_view path, NameForm) {
     return OS_GENERAL_FAILURE;
   }
   list_ = fd;
+  list_taken_ = true;
   return OS_OK;
 }
 
 // The list may come slowly (a pipe, a FIFO, a terminal): the interrupt key
 // ends the wait, and a pipe its producer left non-blocking is waited on.
 ReadAnswer PosixServices::read_list(char* into, std::size_t room) {
+  list_taken_ = true;
   for (;;) {
     // A request that came just before the wait began would not cut it
     // short: the wait looks at the request every tenth of a second.
@@ -316,6 +318,31 @@ bool PosixServices::list_is_standard_output() {
   struct stat out {};
   return ::fstat(list_, &list) == 0 && ::fstat(STDOUT_FILENO, &out) == 0 &&
          !S_ISCHR(list.st_mode) && same_file(list, out);
+}
+
+namespace {
+
+std::optional<FileIdentity> regular_file_of(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    return std::nullopt;
+  }
+  return identity_from(st);
+}
+
+}  // namespace
+
+FileUse PosixServices::use_of(const FileIdentity& file) {
+  if (!stdout_file_) {
+    stdout_file_ = regular_file_of(STDOUT_FILENO);
+  }
+  if (!list_file_ && list_taken_) {
+    list_file_ = regular_file_of(list_);
+  }
+  if (*stdout_file_ == file) {
+    return FileUse::standard_output;
+  }
+  return list_file_ && *list_file_ == file ? FileUse::list : FileUse::none;
 }
 
 bool PosixServices::list_is_terminal() {

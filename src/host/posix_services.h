@@ -1,6 +1,7 @@
 // The operating-system services on a POSIX host.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "host/os_services.h"
@@ -22,6 +23,7 @@ class PosixServices final : public OsServices {
   ReadAnswer read_list(char* into, std::size_t room) override;
   std::optional<std::uint64_t> list_size() override;
   bool list_is_standard_output() override;
+  FileUse use_of(const FileIdentity& file) override;
   bool list_is_terminal() override;
   std::string_view end_of_input_keys() override;
   std::optional<std::uint32_t> list_code_page() override;
@@ -63,6 +65,11 @@ class PosixServices final : public OsServices {
   // The directory names are taken in: the current one, or one a batch entered.
   int base_;
   int list_;  // standard input, or the list file named instead
+  // The regular files standard output and the list are, once looked at.
+  std::optional<std::optional<FileIdentity>> stdout_file_;
+  std::optional<std::optional<FileIdentity>> list_file_;
+  // Standard input is a list only once a batch or an undo takes it as one.
+  bool list_taken_ = false;
 };
 
 }  // namespace queltrix

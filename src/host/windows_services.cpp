@@ -368,12 +368,14 @@ std::uint16_t WindowsServices::open_list(std::string_view typed, NameForm form) 
     return windows_open_error(::GetLastError());
   }
   list_ = file;
+  list_taken_ = true;
   return OS_OK;
 }
 
 // The list may come slowly (a pipe, the console): the interrupt key ends
 // the wait, and a pipe its producer left non-blocking is waited on.
 ReadAnswer WindowsServices::read_list(char* into, std::size_t room) {
+  list_taken_ = true;
   const HANDLE list = static_cast<HANDLE>(list_);
   for (;;) {
     waiting_on_list.store(true);
@@ -402,22 +404,43 @@ ReadAnswer WindowsServices::read_list(char* into, std::size_t room) {
   }
 }
 
+namespace {
+
+// Wine answers 0 for the volume of a handle it was given from a Unix
+// descriptor (standard output redirected by the shell): the same file id
+// with an unknown volume is taken for the same file, which at worst refuses
+// a list or leaves a file alone, never reads a log back or renames it.
+bool same_file(const FileIdentity& a, const FileIdentity& b) {
+  return a.index == b.index && a.index_high == b.index_high &&
+         (a.volume == b.volume || a.volume == 0 || b.volume == 0);
+}
+
+std::optional<FileIdentity> disk_file_of(HANDLE handle) {
+  if (::GetFileType(handle) != FILE_TYPE_DISK) {
+    return std::nullopt;
+  }
+  return identity_of_handle(handle);
+}
+
+}  // namespace
+
 bool WindowsServices::list_is_standard_output() {
-  const HANDLE list = static_cast<HANDLE>(list_);
-  const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
-  if (::GetFileType(list) != FILE_TYPE_DISK || ::GetFileType(out) != FILE_TYPE_DISK) {
-    return false;
+  const auto a = disk_file_of(static_cast<HANDLE>(list_));
+  const auto b = disk_file_of(::GetStdHandle(STD_OUTPUT_HANDLE));
+  return a && b && same_file(*a, *b);
+}
+
+FileUse WindowsServices::use_of(const FileIdentity& file) {
+  if (!stdout_file_) {
+    stdout_file_ = disk_file_of(::GetStdHandle(STD_OUTPUT_HANDLE));
   }
-  const auto a = identity_of_handle(list);
-  const auto b = identity_of_handle(out);
-  if (!a || !b || a->index != b->index || a->index_high != b->index_high) {
-    return false;
+  if (!list_file_ && list_taken_) {
+    list_file_ = disk_file_of(static_cast<HANDLE>(list_));
   }
-  // Wine answers 0 for the volume of a handle it was given from a Unix
-  // descriptor (standard output redirected by the shell): the same file id
-  // with an unknown volume is taken for the same file, which at worst
-  // refuses a list, never reads a log back.
-  return a->volume == b->volume || a->volume == 0 || b->volume == 0;
+  if (*stdout_file_ && same_file(**stdout_file_, file)) {
+    return FileUse::standard_output;
+  }
+  return list_file_ && *list_file_ && same_file(**list_file_, file) ? FileUse::list : FileUse::none;
 }
 
 bool WindowsServices::list_is_terminal() {

@@ -1,6 +1,7 @@
 // The operating-system services on a Windows host.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ class WindowsServices final : public OsServices {
   ReadAnswer read_list(char* into, std::size_t room) override;
   std::optional<std::uint64_t> list_size() override;
   bool list_is_standard_output() override;
+  FileUse use_of(const FileIdentity& file) override;
   bool list_is_terminal() override;
   std::string_view end_of_input_keys() override;
   std::optional<std::uint32_t> list_code_page() override;
@@ -67,7 +69,12 @@ class WindowsServices final : public OsServices {
   std::size_t write_to(unsigned long which, ConsoleText& text, const char* bytes,
                        std::size_t count);
 
-  void* list_;          // standard input, or the list file named instead
+  void* list_;  // standard input, or the list file named instead
+  // The disk files standard output and the list are, once looked at.
+  std::optional<std::optional<FileIdentity>> stdout_file_;
+  std::optional<std::optional<FileIdentity>> list_file_;
+  // Standard input is a list only once a batch or an undo takes it as one.
+  bool list_taken_ = false;
   std::wstring start_;  // the directory the program started in, once a batch asks
   ConsoleText stdout_text_;
   ConsoleText stderr_text_;

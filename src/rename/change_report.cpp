@@ -12,9 +12,9 @@ bool write_report_line(Run& run, std::initializer_list<std::string_view> pieces)
   for (const std::string_view piece : pieces) {
     length += piece.size();
   }
-  if (length > area.MSG_LINE.size()) {
-    // Only whole names make a line longer than MSG_LINE: it goes out in full,
-    // never cut, as a batch's long line does.
+  if (length > area.MSG_LINE.size() || !run.naming->pads_lines) {
+    // Whole names may end in blanks, and make lines longer than MSG_LINE:
+    // their line goes out as it is, never cut or padded, as a batch's does.
     std::string line;
     for (const std::string_view piece : pieces) {
       line += piece;

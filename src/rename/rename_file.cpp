@@ -1,6 +1,7 @@
 #include "rename/rename_file.h"
 
 #include "rename/change_report.h"
+#include "rename/family_rule.h"
 #include "run/console.h"
 #include "run/report_words.h"
 
@@ -48,6 +49,9 @@ void write_refusal_line(Run& run, RenameRefusal refusal, std::string_view not_ch
     case RenameRefusal::too_long:
       write_report_line(run, {current, not_changed, refusal_words(refusal)});
       break;
+    case RenameRefusal::left_alone:
+      write_report_line(run, {current, not_changed, run.left_alone_because});
+      break;
   }
 }
 
@@ -76,6 +80,7 @@ std::string_view refusal_words(RenameRefusal refusal) {
     case RenameRefusal::none:
     case RenameRefusal::name_taken:
     case RenameRefusal::refused:
+    case RenameRefusal::left_alone:
       break;
   }
   return {};
@@ -96,9 +101,53 @@ RenameRefusal build_new_name(Run& run) {
   return RenameRefusal::too_long;
 }
 
+// The verdict's extension for the name's last component, under the rule that
+// a verdict replaces only an extension it can prove wrong: why the name is
+// left alone, or nothing.
+std::optional<KeptName> kept_name(Run& run) {
+  const std::string_view current = run.naming->current_name(run);
+  const auto separator = current.find_last_of(run.naming->separators(run.os));
+  const std::string_view own =
+      separator == std::string_view::npos ? current : current.substr(separator + 1);
+  const KeptName kept =
+      keeps_its_name(own, run.naming->extension_at, run.whole.extension, run.whole.aliases);
+  return kept.kept == NameKept::no ? std::nullopt : std::optional(kept);
+}
+
+// The log this run writes and the list it reads are the program's own, and
+// never renamed under it.
+std::string_view file_in_use(Run& run) {
+  if (!run.spares_files_in_use || !run.examined) {
+    return {};
+  }
+  switch (run.os.use_of(run.examined->identity)) {
+    case FileUse::standard_output:
+      return "it is the log this run writes";
+    case FileUse::list:
+      return "it is the list this run reads";
+    case FileUse::none:
+      break;
+  }
+  return {};
+}
+
 RenameRefusal decide_rename(Run& run, When when) {
-  if (const RenameRefusal built = build_new_name(run); built != RenameRefusal::none) {
+  const RenameRefusal built = build_new_name(run);
+  if (run.keeps_right_names && built != RenameRefusal::has_its_extension) {
+    if (const auto kept = kept_name(run)) {
+      if (kept->kept == NameKept::has_its_extension) {
+        return RenameRefusal::has_its_extension;
+      }
+      run.left_alone_because = kept_reason(*kept, run.whole.extension);
+      return RenameRefusal::left_alone;
+    }
+  }
+  if (built != RenameRefusal::none) {
     return built;
+  }
+  if (const std::string_view in_use = file_in_use(run); !in_use.empty()) {
+    run.left_alone_because = in_use;
+    return RenameRefusal::left_alone;
   }
   if (!names_examined_file(run, when)) {
     return RenameRefusal::not_the_file_read;

@@ -16,6 +16,8 @@ enum class RenameRefusal {
   refused,            // the rename was asked for and refused
   has_its_extension,  // whole names: its extension already names its format
   too_long,           // whole names: the new name passes the host's limits
+  left_alone,         // the name is right for the verdict, or a file the program uses;
+                      // the run's left_alone_because says why
 };
 
 // Why a rename that does not fit or does not reach the file read is not asked

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <tuple>
 
+#include "rename/family_rule.h"
+#include "shared/letter_case.h"
 #include "shared/letters.h"
 
 namespace queltrix {
@@ -57,17 +59,10 @@ bool build_target_name(DataArea& area) {
 
 namespace {
 
-bool has_lower_case(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-}
-
-bool has_letters(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), is_letter);
-}
-
+// Capitals where the model's letters, of any script, are all capitals.
 std::string in_case_of(std::string_view extension, std::string_view model) {
   std::string cased(extension);
-  const bool upper = has_letters(model) && !has_lower_case(model);
+  const bool upper = all_capitals(model);
   for (char& c : cased) {
     c = upper ? upper_case(c) : (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
   }
@@ -98,15 +93,13 @@ NewNameBuilt build_whole_target(std::string_view name, std::string_view extensio
   const std::string_view own =
       separator == std::string_view::npos ? name : name.substr(separator + 1);
   const std::string_view directory = name.substr(0, name.size() - own.size());
-  const auto period = own.rfind('.');
-  const bool has_extension =
-      period != std::string_view::npos && period > 0 && period + 1 < own.size();
-  const std::string_view old_extension =
-      has_extension ? own.substr(period + 1) : std::string_view();
+  const std::string_view old_extension = extension_of(own, ExtensionAt::last_period);
+  const bool has_extension = !old_extension.empty();
   if (has_extension && names_the_format(old_extension, extension, aliases)) {
     return NewNameBuilt::has_its_extension;
   }
-  const std::string_view stem = has_extension ? own.substr(0, period) : own;
+  const std::string_view stem =
+      has_extension ? own.substr(0, own.size() - old_extension.size() - 1) : own;
   const std::string new_own =
       std::string(stem) + "." + in_case_of(extension, has_extension ? old_extension : own);
   if (new_own.size() > rules.component_limit ||

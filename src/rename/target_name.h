@@ -47,10 +47,11 @@ struct HostNameRules {
 };
 
 // A whole name's new name: its last extension (after its last period, where
-// that period is neither the first character nor the last) replaced by the
-// format's, or the format's appended where there is none; the extension in
-// upper case where the old one (or, without one, the name) has letters and
-// none in lower case, else in lower case. Within the host's limits only.
+// that period is neither the first character nor the last and the text looks
+// like an extension) replaced by the format's, or the format's appended where
+// there is none; the extension in capitals where the old one (or, without
+// one, the name) has letters of any script with case and none small, else
+// small. Within the host's limits only.
 // The new name goes into `made` when it is built.
 NewNameBuilt build_whole_target(std::string_view name, std::string_view extension,
                                 std::string_view aliases, const HostNameRules& rules,

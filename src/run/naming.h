@@ -21,6 +21,12 @@ namespace queltrix {
 
 struct Run;
 
+// Where a name's base ends and its extension starts.
+enum class ExtensionAt {
+  first_period,  // 8.3 names: the base ends at the first period
+  last_period,   // whole names: an extension is what follows the last period
+};
+
 // What building the new name came to.
 enum class NewNameBuilt { built, does_not_fit, has_its_extension, too_long };
 
@@ -30,6 +36,9 @@ enum class NewNameBuilt { built, does_not_fit, has_its_extension, too_long };
 struct SplitTest {
   std::string_view separators = "\\/";
   std::function<bool(std::string_view from, std::string_view to)> renames;
+  // Whether the log's lines are padded: the blanks a padded line ends in are
+  // no name's.
+  bool padded = true;
 };
 
 struct Naming {
@@ -45,6 +54,12 @@ struct Naming {
   std::string (*list_path)(const Run& run);
   // Whether a verdict may give an extension longer than three letters.
   bool takes_long_extensions;
+  // Where the extension of a name's last component starts.
+  ExtensionAt extension_at;
+  // Whether the log's lines are padded with blanks to 79 characters. Whole
+  // names may end in blanks themselves: their lines end where the text ends,
+  // so that the undo reads every name back as it was.
+  bool pads_lines;
 
   // The header capture of the run's name as these rules resolve it. Returns
   // whether the run goes on.

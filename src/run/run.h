@@ -75,6 +75,15 @@ struct Run {
   // Under whole names, the arguments after those that hold the settings.
   std::vector<std::string> name_arguments;
   WholeNames whole;
+  // Under the extended table or whole names a verdict replaces only an
+  // extension it can prove wrong; else the name is left alone.
+  bool keeps_right_names = false;
+  // The run leaves alone the files the program itself uses: its log, its
+  // list. Set for the runs of a batch, and under the extended table or whole
+  // names.
+  bool spares_files_in_use = false;
+  // Why the name was left alone, as the run's line says it.
+  std::string left_alone_because;
   DataArea area;
   // The file INFILE has open, which the run's end closes; a device's handle
   // stays open beside it until the process ends.

@@ -28,7 +28,7 @@ struct BatchState {
         os(batch_run.os),
         naming(*batch_run.naming),
         effects(run_effects),
-        log(batch_run.os),
+        log(batch_run.os, naming.pads_lines),
         progress(batch_run.os, run_effects.no_change),
         directory(batch_run.os, naming.form) {}
 
@@ -73,6 +73,9 @@ std::string refusal_reason(BatchState& batch, const Run& member, RenameRefusal r
                            std::string_view own_name, std::string_view shown_new) {
   if (const std::string_view said = refusal_words(refusal); !said.empty()) {
     return std::string(said);
+  }
+  if (refusal == RenameRefusal::left_alone) {
+    return member.left_alone_because;
   }
   const std::string_view next = batch.naming.new_name(member);
   if (key_of(batch, next) == key_of(batch, own_name)) {
@@ -204,6 +207,7 @@ bool take_name(BatchState& batch, const ListEntry& entry) {
   HeldLines notes;
   Run member(batch.os, notes);
   member.options = batch.run.options;
+  member.spares_files_in_use = true;
   prepare_member_run(member, batch.naming, read_name);
   const RunOutcome run_outcome = run_one(member, batch.effects);
   if (member.device_handle != NO_HANDLE) {

@@ -6,6 +6,7 @@
 #include "run/report_words.h"
 #include "run/run.h"
 #include "shared/control_characters.h"
+#include "shared/utf8.h"
 
 namespace queltrix {
 namespace {
@@ -50,8 +51,8 @@ bool BatchLog::line(std::string_view text) {
     return false;
   }
   buffer_.assign(text);
-  if (buffer_.size() < LINE_WIDTH) {
-    buffer_.append(LINE_WIDTH - buffer_.size(), ' ');
+  if (const std::size_t characters = character_count(text); pads_ && characters < LINE_WIDTH) {
+    buffer_.append(LINE_WIDTH - characters, ' ');
   }
   buffer_.append("\r\n");
   return write_buffer();

@@ -26,8 +26,11 @@ std::string run_error_line(std::string_view shown, std::uint8_t number);
 // Every line goes out in full or the log has failed.
 class BatchLog {
  public:
-  explicit BatchLog(OsServices& os) : os_(os) {}
-  // Writes the text padded to 79, then CR LF; false once any write failed.
+  // A log padded or not, as its naming says.
+  BatchLog(OsServices& os, bool pads) : os_(os), pads_(pads) {}
+  // Writes the text, padded with blanks to 79 characters (not bytes: a name
+  // with accents takes as much of the line as one without) where the log is
+  // padded, then CR LF; false once any write failed.
   bool line(std::string_view text);
   // The banner: its 51 characters as they stand, then CR LF.
   bool banner(std::string_view text);
@@ -37,6 +40,7 @@ class BatchLog {
   bool write_buffer();
 
   OsServices& os_;
+  bool pads_;
   std::string buffer_;
   bool failed_ = false;
 };

@@ -171,7 +171,8 @@ bool batch_gives(OsServices& os, std::string_view old_name, std::string_view new
 // OLD with a format's extension, one way or the other.
 SplitTest log_split(OsServices& os) {
   return {os.name_separators(FORM),
-          [&os](std::string_view from, std::string_view to) { return batch_gives(os, from, to); }};
+          [&os](std::string_view from, std::string_view to) { return batch_gives(os, from, to); },
+          false};
 }
 
 }  // namespace whole
@@ -181,6 +182,8 @@ constexpr Naming EIGHT_THREE_NAMING = {
     .argument_names = eight_three::argument_names,
     .list_path = eight_three::list_path,
     .takes_long_extensions = false,
+    .extension_at = ExtensionAt::first_period,
+    .pads_lines = true,
     .capture_header = eight_three::capture_header,
     .build_new_name = eight_three::build_new_name,
     .current_name = eight_three::current_name,
@@ -197,6 +200,8 @@ constexpr Naming WHOLE_NAMING = {
     .argument_names = whole::argument_names,
     .list_path = whole::list_path,
     .takes_long_extensions = true,
+    .extension_at = ExtensionAt::last_period,
+    .pads_lines = false,
     .capture_header = whole::capture_header,
     .build_new_name = whole::build_new_name,
     .current_name = whole::current_name,

@@ -16,6 +16,10 @@ struct RunEffects {
   bool undo = false;         // U: the renames of a log, undone
   bool whole_names = false;  // F: names are the host's whole paths
 
+  // Under X or F a verdict replaces only an extension it can prove wrong,
+  // and a run leaves the program's own files alone.
+  bool keeps_right_names() const { return extended || whole_names; }
+
   bool operator==(const RunEffects&) const = default;
 };
 

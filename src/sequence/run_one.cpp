@@ -27,6 +27,8 @@ RunOutcome identify_and_dispatch(Run& run, const RunEffects& effects) {
       identify_header(run.area, effects.extended, run.naming->takes_long_extensions, run.beyond);
   run.whole.extension = verdict.extension;
   run.whole.aliases = aliases_of(verdict.extension);
+  run.keeps_right_names = effects.keeps_right_names();
+  run.spares_files_in_use = run.spares_files_in_use || run.keeps_right_names;
   if (effects.why && !explain(run, verdict, effects.extended)) {
     return {*run.ending};
   }

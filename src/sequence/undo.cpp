@@ -18,10 +18,16 @@ namespace queltrix {
 namespace {
 
 struct UndoState {
-  UndoState(OsServices& host, const Naming& run_naming, bool dry_run)
-      : os(host), naming(run_naming), dry(dry_run), log(host), directory(host, run_naming.form) {}
+  UndoState(OsServices& host, const Naming& run_naming, const RunEffects& run_effects)
+      : os(host),
+        naming(run_naming),
+        effects(run_effects),
+        dry(run_effects.no_change),
+        log(host, run_naming.pads_lines),
+        directory(host, run_naming.form) {}
   OsServices& os;
   const Naming& naming;
+  const RunEffects& effects;
   bool dry;
   BatchLog log;
   Tally tally;
@@ -32,9 +38,10 @@ struct UndoState {
 
 // What became of one logged rename.
 struct Undone {
-  enum class Kind { renamed, old_name_exists, refused, run_error };
+  enum class Kind { renamed, old_name_exists, refused, in_use, run_error };
   Kind kind;
   std::uint8_t error_number = 0;
+  FileUse use = FileUse::none;  // of a file in use
 };
 
 std::string key_of(const UndoState& undo, std::string_view name) {
@@ -58,6 +65,7 @@ bool content_gives(UndoState& undo, std::string_view file_at, std::string_view n
     RunEffects effects;
     effects.no_change = true;
     effects.extended = extended;
+    effects.whole_names = undo.effects.whole_names;
     const RunOutcome outcome = run_one(member, effects);
     if ((outcome.status == STATUS_RENAMED || outcome.status == STATUS_RENAME_REFUSED) &&
         undo.naming.new_name(member) == name) {
@@ -134,11 +142,16 @@ Undone undo_rename(UndoState& undo, const LoggedRename& entry) {
     return {Undone::Kind::run_error, ERROR_FILE_NOT_FOUND};
   }
   const NameForm form = undo.naming.form;
-  if (!undo.os.identity_of(view.file_at, form)) {
+  const auto file = undo.os.identity_of(view.file_at, form);
+  if (!file) {
     // Nothing but a regular file is renamed back: a directory, a FIFO or a
     // device put under the name is not what the batch renamed.
     return {Undone::Kind::run_error,
             undo.os.name_taken(view.file_at, form) ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND};
+  }
+  // The log the undo reads and the one it writes stay as they are.
+  if (const FileUse use = undo.os.use_of(*file); use != FileUse::none) {
+    return {Undone::Kind::in_use, 0, use};
   }
   if (!batch_line && !content_gives(undo, view.file_at, back.own_name)) {
     return {Undone::Kind::run_error, ERROR_BAD_NAME};
@@ -162,6 +175,7 @@ void count(Tally& tally, const Undone& undone) {
       break;
     case Undone::Kind::old_name_exists:
     case Undone::Kind::refused:
+    case Undone::Kind::in_use:
       ++tally.not_changed;
       break;
     case Undone::Kind::run_error:
@@ -184,6 +198,10 @@ std::string undo_line(const UndoState& undo, const LoggedRename& entry, const Un
     case Undone::Kind::old_name_exists:
       return said(words::NOT_CHANGED, words::WOULD_NOT_CHANGE) + shown_old +
              std::string(words::EXISTS);
+    case Undone::Kind::in_use:
+      return said(words::NOT_CHANGED, words::WOULD_NOT_CHANGE) +
+             (undone.use == FileUse::list ? "it is the log this run reads"
+                                          : "it is the log this run writes");
     case Undone::Kind::refused:
       break;
   }
@@ -262,10 +280,35 @@ bool reads_as_another_line(std::string_view line) {
 
 }  // namespace
 
-std::optional<LoggedRename> logged_rename(std::string_view line, const SplitTest& test) {
+namespace {
+
+std::string_view without_blanks_at_end(std::string_view line) {
   while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) {
     line.remove_suffix(1);
   }
+  return line;
+}
+
+std::optional<LoggedRename> rename_in_line(std::string_view line, const SplitTest& test);
+
+}  // namespace
+
+std::optional<LoggedRename> logged_rename(std::string_view line, const SplitTest& test) {
+  if (test.padded) {
+    return rename_in_line(without_blanks_at_end(line), test);
+  }
+  // An unpadded line ends where its last name ends, blanks and all; a line
+  // padded to 79 by a log of padded lines is read without its padding.
+  if (auto as_written = rename_in_line(line, test)) {
+    return as_written;
+  }
+  const std::string_view unpadded = without_blanks_at_end(line);
+  return unpadded.size() < line.size() ? rename_in_line(unpadded, test) : std::nullopt;
+}
+
+namespace {
+
+std::optional<LoggedRename> rename_in_line(std::string_view line, const SplitTest& test) {
   // A name may hold the words itself: the split is where both sides name the
   // same directory, as every line of a rename does.
   const std::string_view changed_to = words::CHANGED_TO;
@@ -297,8 +340,10 @@ std::optional<LoggedRename> logged_rename(std::string_view line, const SplitTest
   return of_the_form;
 }
 
+}  // namespace
+
 std::uint8_t run_undo(Run& run, const RunEffects& effects) {
-  UndoState undo(run.os, *run.naming, effects.no_change);
+  UndoState undo(run.os, *run.naming, effects);
   if (const auto ended = start_the_log(run, undo.log)) {
     return *ended;
   }

@@ -1,8 +1,8 @@
 // Code points: one as UTF-8 (the one encoder the list reader and the Windows
 // names use), UTF-16's surrogate pairs (which the list reader and the Windows
 // names decode, the Windows names encode and the text rules check), the
-// UTF-8 byte order mark, and whether bytes are UTF-8 at all (which tells the
-// list reader a list's encoding).
+// UTF-8 byte order mark, whether bytes are UTF-8 at all (which tells the
+// list reader a list's encoding), and code points read from UTF-8 text.
 #pragma once
 
 #include <cstddef>
@@ -96,6 +96,48 @@ constexpr bool is_utf8(std::string_view bytes, bool more_may_follow) {
     at += length;
   }
   return true;
+}
+
+// The next code point of UTF-8 text from `at`, which moves past it; a byte
+// that starts no well-formed character is taken alone, as U+FFFD.
+inline char32_t next_code_point_at(std::string_view text, std::size_t& at) {
+  const auto lead = static_cast<unsigned char>(text[at++]);
+  if (lead < 0x80) {
+    return lead;
+  }
+  std::size_t more = 0;
+  char32_t code = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    more = 1;
+    code = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    more = 2;
+    code = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    more = 3;
+    code = lead & 0x07;
+  } else {
+    return 0xFFFD;
+  }
+  const std::size_t start = at;
+  for (std::size_t i = 0; i < more; ++i) {
+    if (at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) {
+      at = start;
+      return 0xFFFD;
+    }
+    code = (code << 6) | (static_cast<unsigned char>(text[at++]) & 0x3F);
+  }
+  return code;
+}
+
+// How many characters UTF-8 text holds: a byte that starts no well-formed
+// character counts as one.
+inline std::size_t character_count(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < text.size(); ++count) {
+    next_code_point_at(text, at);
+  }
+  return count;
 }
 
 }  // namespace queltrix

@@ -237,6 +237,13 @@ bool FakeOs::list_is_standard_output() {
   return list_is_stdout;
 }
 
+FileUse FakeOs::use_of(const FileIdentity& file) {
+  if (stdout_file && identity(*stdout_file) == file) {
+    return FileUse::standard_output;
+  }
+  return list_file && identity(*list_file) == file ? FileUse::list : FileUse::none;
+}
+
 bool FakeOs::list_is_terminal() {
   return list_terminal && !list_named_;
 }

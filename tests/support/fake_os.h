@@ -85,9 +85,12 @@ class FakeOs final : public OsServices {
   bool stdout_terminal = false;  // standard output on the terminal standard error shows
   bool list_terminal = false;    // the list is typed at a terminal
   bool list_is_stdout = false;   // the list is the file standard output writes to
-  bool names_have_case = true;   // else names compare as Windows compares them, in every request
-  bool windows_names = false;    // whole names are taken only as Windows takes them
-  bool rename_checks = false;    // the rename checks the file read itself, as on Windows
+  // The files standard output writes to and the list is, by their paths.
+  std::optional<std::string> stdout_file;
+  std::optional<std::string> list_file;
+  bool names_have_case = true;  // else names compare as Windows compares them, in every request
+  bool windows_names = false;   // whole names are taken only as Windows takes them
+  bool rename_checks = false;   // the rename checks the file read itself, as on Windows
   std::optional<std::size_t> list_interrupted_at;  // the interrupt key ends the wait here
   // The code page the double says a list's writer used. Whatever its number,
   // the double decodes it as Latin-1: each byte is the code point of its value.
@@ -123,6 +126,7 @@ class FakeOs final : public OsServices {
   ReadAnswer read_list(char* into, std::size_t room) override;
   std::optional<std::uint64_t> list_size() override;
   bool list_is_standard_output() override;
+  FileUse use_of(const FileIdentity& file) override;
   bool list_is_terminal() override;
   std::string_view end_of_input_keys() override;
   std::optional<std::uint32_t> list_code_page() override { return list_page; }

@@ -54,7 +54,7 @@ cmake -S "$root" -B "$e2e" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${QUELTRIX_E2E_FLAG
   -DQUELTRIX_TEST_COMMAND="setarch x86_64 -R wine $build/queltrix.exe" \
   -DQUELTRIX_TEST_HOST=windows -DQUELTRIX_WINDOWS_HELPERS="$build" >/dev/null
 cmake --build "$e2e" -j "$jobs" --target queltrix_e2e_tests
-(cd "$e2e" && ctest -j "$jobs" --output-on-failure -R '^(EndToEnd|HeldAtTheBanner|BatchRun|Console)\.')
+(cd "$e2e" && ctest -j "$jobs" --output-on-failure -R '^(EndToEnd|HeldAtTheBanner|BatchRun|Console|Folders|RightNames)\.')
 
 echo "== runs of queltrix.exe racing each other under Wine"
 bash "$root/tests/concurrency.sh" "setarch x86_64 -R wine $build/queltrix.exe" "${WINE_RACE_ROUNDS:-20}"
