@@ -13,6 +13,7 @@
 #include "identify/header_capture.h"
 #include "identify/name_rules.h"
 #include "identify/signature_table.h"
+#include "identify/verdict.h"
 #include "sequence/run_effects.h"
 #include "support/fake_os.h"
 
@@ -192,16 +193,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(status == 0 || status == 1 || status == 2 || status == 32 || status == 150);
   FUZZ_CHECK(lines_fit_the_console(os));
 
-  // The verdict of the eight stands; under X it may only be refined to a
-  // format of the same container (the ordinary endings all come after the
-  // identification).
+  // The verdict of the eight stands; under X, where the format's own header
+  // holds together, it may only be refined to a format of the same container
+  // (the ordinary endings all come after the identification), and where it
+  // does not, the extended table decides.
   const RunEffects effects = effects_of(run.options);
   DataArea eight = run.area;
   const Signature* signature = status <= 2 ? try_signatures(eight) : nullptr;
   if (signature != nullptr) {
     const std::string_view given = used_text(run.area.NEW_EXT);
-    FUZZ_CHECK(effects.extended ? same_container(signature->extension, given)
-                                : given == signature->extension);
+    if (!effects.extended) {
+      FUZZ_CHECK(given == signature->extension);
+    } else if (signature->holds_together(evidence_of(run.area, run.beyond), run.beyond.file_size)) {
+      FUZZ_CHECK(same_container(signature->extension, given));
+    }
   }
   if (effects.no_change) {
     FUZZ_CHECK(renames == 0);
