@@ -142,6 +142,15 @@ std::string extension_for(const std::string& header) {
   return match ? std::string(as_text(area.NEW_EXT)) : "";
 }
 
+// Under the extended table each of the eight's verdicts is checked by its
+// format's own header. (A test, not a static_assert: a sanitizer's build
+// does not take function addresses as constants.)
+TEST(Signatures, EachIsCheckedByItsOwnHeader) {
+  for (const Signature& signature : SIGNATURE_TABLE) {
+    EXPECT_NE(signature.holds_together, nullptr) << signature.extension;
+  }
+}
+
 TEST(Signatures, EachTypeAndTheOrderOfTies) {
   const std::pair<std::string, std::string> cases[] = {
       {record({{1, "PK\x03\x04"}}), "ZIP"},

@@ -13,16 +13,6 @@ constexpr std::size_t total_test_width() {
 static_assert(total_test_width() == sizeof(SignatureTestFields),
               "each signature has its own test field, in table order");
 
-constexpr bool every_signature_checked() {
-  for (const Signature& signature : SIGNATURE_TABLE) {
-    if (signature.holds_together == nullptr) {
-      return false;
-    }
-  }
-  return true;
-}
-static_assert(every_signature_checked(), "under the extended table each verdict is checked");
-
 bool matches(const Signature& signature, std::span<char> test_field, const DataArea& area) {
   move_chars(test_field, as_text(area.HEADER));
   return std::string_view(test_field.data(), test_field.size()).substr(signature.position - 1) ==
