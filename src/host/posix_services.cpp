@@ -574,15 +574,16 @@ class PosixReader final : public FileReader {
 
 // Many requests at once help wherever a request waits on the device: an SSD
 // and a network file system answer a queue faster than one request at a
-// time, a disk reorders it. Beyond 16 threads a batch's own thread is the
-// bound. On one core the threads would only take turns with it. The first
-// names are read in order: a short list does not pay for starting threads.
+// time, a disk reorders it. A core is left to the batch's own thread, which
+// bounds the batch beyond 16 readers; on one core the readers would only
+// take turns with it. The first names are read in order: a short list does
+// not pay for starting threads.
 ReadAheadPlan PosixServices::read_ahead_plan() {
   const unsigned cores = std::thread::hardware_concurrency();
   if (cores < 2) {
     return {};
   }
-  const unsigned threads = std::min(cores, 16u);
+  const unsigned threads = std::min(cores - 1, 16u);
   return {threads, 4 * std::size_t{threads}, 16};
 }
 

@@ -297,7 +297,7 @@ std::uint8_t run_batch(Run& run, const RunEffects& effects, const std::vector<st
   for (bool list_ended = false;;) {
     // The window takes the names in hand; it waits on the list only when
     // it holds none, as a batch without it waits for each name.
-    while (!list_ended && batch.window.has_room() &&
+    while (!list_ended && batch.window.takes_names() &&
            (batch.window.empty() || reader.name_at_hand())) {
       entry = reader.next();
       if (entry.kind != ListEntry::Kind::name) {
@@ -307,6 +307,7 @@ std::uint8_t run_batch(Run& run, const RunEffects& effects, const std::vector<st
       const ListedName listed = split_listed_name(entry.text, batch.naming.separators(run.os));
       batch.window.admit(entry, listed, reaches_a_run(batch, entry, listed));
     }
+    batch.window.hand_out();
     if (batch.window.empty()) {
       break;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 #include <system_error>
+#include <utility>
 
 #include "sequence/run_one.h"
 
@@ -40,9 +41,9 @@ ReadAhead::~ReadAhead() {
 void ReadAhead::stop() {
   {
     const std::lock_guard lock(mutex_);
-    stopping_ = true;
+    stopping_.store(true);
   }
-  queued_.notify_all();
+  names_handed_out_.notify_all();  // every idle reader ends
   for (std::thread& thread : threads_) {
     thread.join();
   }
@@ -60,6 +61,11 @@ void ReadAhead::start_a_reader() {
   }
   FileReader& own = *reader;
   readers_.push_back(std::move(reader));
+  if (threads_.empty()) {
+    // The entries before were read in order.
+    next_to_take_.store(admitted_);
+    handed_out_.store(admitted_);
+  }
   try {
     threads_.emplace_back([this, &own] { read_ahead(own); });
   } catch (const std::system_error&) {
@@ -71,11 +77,11 @@ void ReadAhead::start_a_reader() {
 }
 
 void ReadAhead::admit(const ListEntry& entry, const ListedName& listed, bool reaches_a_run) {
-  ++admitted_;
-  if (!no_more_readers_ && admitted_ > plan_.after_names) {
+  if (!no_more_readers_ && admitted_ >= plan_.after_names) {
     start_a_reader();
   }
-  WindowEntry& kept = at(count_);
+  const std::uint64_t number = admitted_++;
+  WindowEntry& kept = slot_of(number);
   kept.text.assign(entry.text);
   kept.too_long = entry.too_long;
   kept.undecodable = entry.undecodable;
@@ -85,40 +91,60 @@ void ReadAhead::admit(const ListEntry& entry, const ListedName& listed, bool rea
   kept.renames_before = renames_asked_;
   kept.captured.reset();
   kept.held.notes.clear();
+  ++count_;
+  // Without readers every entry is read in order; with them, from the
+  // number the first reader took on.
+  kept.number = number;
   const bool queued = reaches_a_run && !threads_.empty();
-  {
-    const std::lock_guard lock(mutex_);
-    kept.state = queued ? WindowEntry::State::queued : WindowEntry::State::in_order;
-    ++count_;
-    if (queued) {
-      ++queued_count_;
-    }
+  kept.ticket.store(
+      WindowEntry::ticket_of(number, queued ? WindowEntry::queued : WindowEntry::in_order));
+}
+
+bool ReadAhead::takes_names() {
+  if (count_ * 2 <= room()) {
+    filling_ = true;
   }
-  if (queued) {
-    queued_.notify_one();
+  filling_ = filling_ && count_ < room();
+  return count_ == 0 || filling_;
+}
+
+void ReadAhead::hand_out() {
+  if (threads_.empty() || handed_out_.load() == admitted_) {
+    return;
+  }
+  handed_out_.store(admitted_);
+  wake_a_reader();
+}
+
+// One reader is woken at a time: the batch's thread wakes the first, each
+// that finds more names than it takes wakes the next, so that the batch's
+// thread does not pay for waking them all.
+void ReadAhead::wake_a_reader() {
+  if (idle_readers_.load() > 0) {
+    { const std::lock_guard lock(mutex_); }  // an idle reader waits, or sees the names
+    names_handed_out_.notify_one();
   }
 }
 
 WindowEntry& ReadAhead::front() {
-  WindowEntry& first = at(0);
-  std::unique_lock lock(mutex_);
-  done_.wait(lock, [&] {
-    return first.state != WindowEntry::State::queued && first.state != WindowEntry::State::reading;
-  });
+  WindowEntry& first = slot_of(first_);
+  const std::uint64_t queued = WindowEntry::ticket_of(first_, WindowEntry::queued);
+  if (first.ticket.load() == queued) {
+    std::unique_lock lock(mutex_);
+    batch_waits_.store(true);
+    entry_read_.wait(lock, [&] { return first.ticket.load() != queued; });
+    batch_waits_.store(false);
+  }
   return first;
 }
 
 void ReadAhead::pop_front() {
-  WindowEntry& first = at(0);
-  first.captured.reset();
-  {
-    const std::lock_guard lock(mutex_);
-    head_ = (head_ + 1) % capacity_;
-    --count_;
-  }
+  slot_of(first_).captured.reset();
+  ++first_;
+  --count_;
   // Renames asked for before every entry still in the window came in touch
   // none of them.
-  const std::uint64_t oldest = count_ == 0 ? renames_asked_ : at(0).renames_before;
+  const std::uint64_t oldest = count_ == 0 ? renames_asked_ : slot_of(first_).renames_before;
   while (!renames_.empty() && renames_.front().number < oldest) {
     renames_.pop_front();
   }
@@ -129,7 +155,8 @@ void ReadAhead::renamed(const FileIdentity& file) {
 }
 
 bool ReadAhead::capture_stands(const WindowEntry& entry) const {
-  if (entry.state != WindowEntry::State::read || !entry.captured) {
+  if (entry.ticket.load() != WindowEntry::ticket_of(entry.number, WindowEntry::read) ||
+      !entry.captured) {
     return false;
   }
   // A name that reached no regular file (missing, a directory, a device, a
@@ -144,29 +171,41 @@ bool ReadAhead::capture_stands(const WindowEntry& entry) const {
   });
 }
 
-// A reader takes the queued entries in list order.
+// A reader takes the next name handed out and not taken yet, in list
+// order; an entry read in order is passed by.
 void ReadAhead::read_ahead(FileReader& reader) {
   reader.begin_on_thread();
-  std::unique_lock lock(mutex_);
   for (;;) {
-    queued_.wait(lock, [&] { return stopping_ || queued_count_ > 0; });
-    if (stopping_) {
+    std::uint64_t number = next_to_take_.load();
+    if (number < handed_out_.load()) {
+      if (next_to_take_.compare_exchange_weak(number, number + 1)) {
+        if (number + 1 < handed_out_.load()) {
+          wake_a_reader();
+        }
+        read_entry(slot_of(number), number, reader);
+      }
+      continue;
+    }
+    std::unique_lock lock(mutex_);
+    ++idle_readers_;
+    names_handed_out_.wait(
+        lock, [&] { return stopping_.load() || next_to_take_.load() < handed_out_.load(); });
+    --idle_readers_;
+    if (stopping_.load()) {
       return;
     }
-    WindowEntry* next = nullptr;
-    for (std::size_t i = 0; i < count_ && next == nullptr; ++i) {
-      WindowEntry& entry = at(i);
-      if (entry.state == WindowEntry::State::queued) {
-        next = &entry;
-      }
-    }
-    next->state = WindowEntry::State::reading;
-    --queued_count_;
-    lock.unlock();
-    capture(*next, reader);
-    lock.lock();
-    next->state = WindowEntry::State::read;
-    done_.notify_one();
+  }
+}
+
+void ReadAhead::read_entry(WindowEntry& entry, std::uint64_t number, FileReader& reader) {
+  if (entry.ticket.load() != WindowEntry::ticket_of(number, WindowEntry::queued)) {
+    return;
+  }
+  capture(entry, reader);
+  entry.ticket.store(WindowEntry::ticket_of(number, WindowEntry::read));
+  if (batch_waits_.load()) {
+    { const std::lock_guard lock(mutex_); }  // the batch's thread waits, or sees the entry read
+    entry_read_.notify_one();
   }
 }
 

@@ -10,6 +10,7 @@
 // again, after the rename.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -32,7 +33,15 @@ namespace queltrix {
 
 // One name in the window: its list entry, kept, and what a reader captured.
 struct WindowEntry {
-  enum class State { in_order, queued, reading, read };
+  // Where the entry is: in order on the batch's thread, queued for a
+  // reader, or read; with its number in the list, so that a reader that
+  // took a number the batch's thread has since passed by and whose place
+  // holds a later entry leaves that one alone. The batch's thread writes the
+  // entry before it says it is queued; a reader writes its capture before
+  // it says it is read.
+  enum State : std::uint64_t { in_order = 0, queued = 1, read = 2 };
+  std::atomic<std::uint64_t> ticket{0};
+  static std::uint64_t ticket_of(std::uint64_t number, State state) { return number * 4 + state; }
 
   std::string text;
   bool too_long = false;
@@ -40,7 +49,7 @@ struct WindowEntry {
   bool ended_in_full = false;
   std::string directory;  // of the listed name, up to its last separator
   std::string own_name;
-  State state = State::in_order;
+  std::uint64_t number = 0;          // in the list, from 0
   std::uint64_t renames_before = 0;  // the renames asked for before it came in
   HeldLines held;
   std::optional<Run> captured;  // the reader's run, up to its header capture
@@ -59,7 +68,12 @@ class ReadAhead {
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
-  bool has_room() const { return count_ < room(); }
+  // Whether the window takes more names now: when it holds none, and from
+  // when it is half empty until it is full again, so that the readers are
+  // woken for many names at once.
+  bool takes_names();
+  // The names taken since the last time go to the readers.
+  void hand_out();
   bool empty() const { return count_ == 0; }
   std::size_t size() const { return count_; }
 
@@ -87,9 +101,11 @@ class ReadAhead {
   };
 
   std::size_t room() const { return threads_.empty() ? 1 : capacity_; }
-  WindowEntry& at(std::size_t index) { return slots_[(head_ + index) % capacity_]; }
+  WindowEntry& slot_of(std::uint64_t number) { return slots_[number % capacity_]; }
   void start_a_reader();
+  void wake_a_reader();
   void read_ahead(FileReader& reader);
+  void read_entry(WindowEntry& entry, std::uint64_t number, FileReader& reader);
   void capture(WindowEntry& entry, FileReader& reader) const;
 
   OsServices& os_;
@@ -99,21 +115,27 @@ class ReadAhead {
   ReadAheadPlan plan_;
   std::unique_ptr<WindowEntry[]> slots_;
   std::size_t capacity_ = 1;
-  std::size_t head_ = 0;
+  std::uint64_t first_ = 0;  // the number of the window's first entry, from 0 in the list
   std::size_t count_ = 0;
   std::uint64_t admitted_ = 0;
+  bool filling_ = false;
   bool no_more_readers_ = false;
   std::vector<std::unique_ptr<FileReader>> readers_;
   std::vector<std::thread> threads_;
   std::deque<Rename> renames_;
   std::uint64_t renames_asked_ = 0;
 
-  // Between the batch's thread and the readers: the entries' states.
+  // Between the batch's thread and the readers: the names handed out, the
+  // next a reader takes, and who waits. A reader waits when every name
+  // handed out is taken; the batch's thread when its first entry is not read.
+  std::atomic<std::uint64_t> handed_out_{0};
+  std::atomic<std::uint64_t> next_to_take_{0};
   std::mutex mutex_;
-  std::condition_variable queued_;  // an entry is queued, or the readers stop
-  std::condition_variable done_;    // a reader is done with an entry
-  std::size_t queued_count_ = 0;
-  bool stopping_ = false;
+  std::condition_variable names_handed_out_;
+  std::condition_variable entry_read_;
+  std::atomic<unsigned> idle_readers_{0};
+  std::atomic<bool> batch_waits_{false};
+  std::atomic<bool> stopping_{false};
 };
 
 }  // namespace queltrix
