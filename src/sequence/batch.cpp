@@ -263,7 +263,12 @@ bool take_name(BatchState& batch, WindowEntry& in_window) {
 // The rest of a list still coming through a pipe or from a terminal is not
 // waited for: it is not counted.
 void count_untouched(BatchState& batch, NameSource& reader) {
-  std::uint64_t untouched = (batch.name_in_hand_untouched ? 1 : 0) + batch.window.size();
+  // The names the window took are the list's next: counted where the rest
+  // is, as the names held from a pipe are not.
+  std::uint64_t untouched = batch.name_in_hand_untouched ? 1 : 0;
+  if (reader.rest_is_at_hand()) {
+    untouched += batch.window.size();
+  }
   while (reader.rest_is_at_hand() && !batch.os.take_interrupt_request() &&
          reader.next().kind == ListEntry::Kind::name) {
     ++untouched;

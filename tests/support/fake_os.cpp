@@ -481,6 +481,13 @@ bool FakeOs::rename(std::string_view current, std::string_view next, NameForm fo
   files.erase(*from);
   indexes_.erase(*from);
   indexes_[*to] = moved.index;
+  // A handle open on the file (a reader of the read-ahead may hold one)
+  // reads on under its new name.
+  for (auto& [handle, path] : open_handles) {
+    if (path == *from) {
+      path = *to;
+    }
+  }
   return true;
 }
 
@@ -529,6 +536,8 @@ class FakeReader final : public FileReader {
     if (!directory_) {
       return open_refused(OS_PATH_NOT_FOUND);
     }
+    const auto guard = os_.lock();
+    ++os_.reader_opens;
     return os_.open_in(*directory_, name);
   }
   void raise_handle_limit(unsigned handles) override { os_.raise_handle_limit(handles); }

@@ -102,6 +102,7 @@ class FakeOs final : public OsServices {
   std::string stdout_bytes;
   std::string stderr_bytes;
   std::map<Handle, std::string> open_handles;  // handle to host path
+  std::size_t reader_opens = 0;                // opens a reader of the read-ahead made
 
   std::size_t count(Call call) const;
   // A new process on the same files: standard input and the list from the start.
