@@ -221,8 +221,9 @@ std::string whole_single_line(FakeOs& os, const std::string& group, const std::s
 // Under F: the batch equals single runs of the whole names, its log read
 // back gives every pair it wrote, its undo restores the tree, and its dry
 // run predicts it.
-// Two readers, a window of three, from the first name on.
-constexpr ReadAheadPlan SMALL_WINDOW{2, 3, 0};
+// Two readers, a window of three, from the first name on; the batch waits
+// for them to read every name they can.
+constexpr ReadAheadPlan SMALL_WINDOW{2, 3, 0, false};
 
 int whole_names_batch(Input& in, const std::string& group, bool dry, bool why) {
   FakeOs start;

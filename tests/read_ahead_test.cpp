@@ -25,7 +25,8 @@ const std::string ZIP = "PK" + std::string(98, 'z');
 const std::string TEXT = std::string(100, 't');
 
 // Two readers and a window of three: names meet an earlier entry inside it.
-constexpr ReadAheadPlan SMALL_WINDOW{2, 3, 0};
+// The batch waits for the readers, so that they read every name they can.
+constexpr ReadAheadPlan SMALL_WINDOW{2, 3, 0, false};
 
 struct Ending {
   std::uint8_t status;
@@ -81,6 +82,7 @@ TEST(ReadAhead, EveryListAsReadInOrder) {
   for (const std::string& list : lists) {
     for (const char* command : {" (+L)", " (+L+N)", " (+L+X)", " (+L+W)", " (+L+F)", " (+L+N+F)"}) {
       expect_as_in_order(tree(), command, list);
+      expect_as_in_order(tree(), command, list, {2, 3, 0, true});  // or reads them itself
     }
   }
 }
@@ -102,7 +104,7 @@ TEST(ReadAhead, ReadOnceUnlessARenameReachedIt) {
     os.files[std::string(1, c) + ".DAT"] = GIF;
     list += std::string(1, c) + ".DAT\n";
   }
-  os.plan_of_read_ahead = {3, 6, 0};
+  os.plan_of_read_ahead = {3, 6, 0, false};
   os.command = " (+L)";
   os.stdin_bytes = list;
   queltrix::Run program(os);
@@ -113,7 +115,7 @@ TEST(ReadAhead, ReadOnceUnlessARenameReachedIt) {
 
   FakeOs again;
   again.files = {{"A.DAT", GIF}};
-  again.plan_of_read_ahead = {2, 4, 0};
+  again.plan_of_read_ahead = {2, 4, 0, false};
   again.command = " (+L)";
   again.stdin_bytes = "A.DAT\nA.GIF\n";
   queltrix::Run second(again);
@@ -147,9 +149,9 @@ TEST(ReadAhead, AnInterruptWhileReadsArePending) {
     }
   };
   for (const char* command : {" (+L) LIST", " (+L)"}) {
-    expect_as_in_order(os, command, list, {4, 8, 0});
+    expect_as_in_order(os, command, list, {4, 8, 0, false});
   }
-  const Ending ended = batch_of(os, " (+L) LIST", list, ReadAheadPlan{4, 8, 0});
+  const Ending ended = batch_of(os, " (+L) LIST", list, ReadAheadPlan{4, 8, 0, false});
   EXPECT_EQ(ended.status, STATUS_INTERRUPTED);
   EXPECT_EQ(lines_of(ended.out).back(), "left untouched: 18");
   EXPECT_TRUE(ended.files.contains("F0.GIF") && ended.files.contains("F1.GIF"));
@@ -176,10 +178,10 @@ TEST(ReadAhead, AReaderOrAWindowThatCannotBeHad) {
   for (const std::size_t available : {0u, 1u}) {
     FakeOs os = tree();
     os.readers_available = available;
-    expect_as_in_order(os, " (+L)", list, {4, 8, 0});
+    expect_as_in_order(os, " (+L)", list, {4, 8, 0, false});
   }
-  expect_as_in_order(tree(), " (+L)", list, {4, 1, 0});
-  expect_as_in_order(tree(), " (+L)", list, {2, 4, 3});
+  expect_as_in_order(tree(), " (+L)", list, {4, 1, 0, false});
+  expect_as_in_order(tree(), " (+L)", list, {2, 4, 3, false});
 }
 
 }  // namespace

@@ -32,8 +32,13 @@ class FileReader : public OsServices {
   }
   bool takes_whole_name(std::string_view name) override { return host_.takes_whole_name(name); }
 
-  // A pass-through name and a device are read in order by the batch itself.
-  OpenAnswer open_device(std::string_view) override { return open_refused(OS_ACCESS_DENIED); }
+  // A pass-through name and a device are read in order by the batch itself:
+  // a reader asked for one refuses and says so here.
+  bool left_to_the_batch = false;
+  OpenAnswer open_device(std::string_view) override {
+    left_to_the_batch = true;
+    return open_refused(OS_ACCESS_DENIED);
+  }
 
   // Nothing else of the process is the reader's: inert answers.
   std::string command_text() override { return {}; }

@@ -95,6 +95,9 @@ struct ReadAheadPlan {
   unsigned threads = 0;
   std::size_t window = 1;       // entries held at once, the one in hand among them
   std::size_t after_names = 0;  // names read in order before the readers start
+  // The batch's thread reads an entry no reader has begun rather than wait
+  // for one to begin it.
+  bool takes_back_unbegun = true;
 };
 
 class FileReader;

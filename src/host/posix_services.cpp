@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -15,7 +16,6 @@
 #include <csignal>
 #include <cstdio>
 #include <new>
-#include <thread>
 
 #include "host/file_reader.h"
 #include "host/host_services.h"
@@ -545,6 +545,7 @@ class PosixReader final : public FileReader {
   std::uint8_t current_drive() override { return 3; }
   OpenAnswer open_file(const OpenName& name) override {
     if (name.as_it_stands) {
+      left_to_the_batch = true;
       return open_refused(OS_ACCESS_DENIED);
     }
     const auto path = posix_host_path(name.typed_form, name.form == NameForm::whole);
@@ -575,12 +576,19 @@ class PosixReader final : public FileReader {
 // Many requests at once help wherever a request waits on the device: an SSD
 // and a network file system answer a queue faster than one request at a
 // time, a disk reorders it. A core is left to the batch's own thread, which
-// bounds the batch beyond 16 readers; on one core the readers would only
-// take turns with it. The first names are read in order: a short list does
-// not pay for starting threads.
+// bounds the batch beyond 16 readers. On two cores a file already in the
+// page cache is read faster than one reader is handed it and woken (a
+// batch of 30,000 such files took 1.7 times as long with one): the batch
+// reads in order there. The first names are read in order too: a short
+// list does not pay for starting threads.
 ReadAheadPlan PosixServices::read_ahead_plan() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  if (cores < 2) {
+  // The cores this process may run on, which a pinned or confined process
+  // has fewer of than the machine.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  const int count = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
+  const unsigned cores = static_cast<unsigned>(count);
+  if (cores < 3) {
     return {};
   }
   const unsigned threads = std::min(cores - 1, 16u);

@@ -5,9 +5,16 @@
 #include <system_error>
 #include <utility>
 
+#include "run/errors.h"
 #include "sequence/run_one.h"
 
 namespace queltrix {
+namespace {
+
+// How many times a reader that finds no name gives up its turn before it sleeps.
+constexpr unsigned IDLE_TURNS = 100;
+
+}  // namespace
 
 ListEntry WindowEntry::entry() const {
   ListEntry kept;
@@ -128,11 +135,25 @@ void ReadAhead::wake_a_reader() {
 
 WindowEntry& ReadAhead::front() {
   WindowEntry& first = slot_of(first_);
+  // An entry no reader has begun is read in order at once, where the plan
+  // says so; else the batch's thread waits for a reader, as it waits for
+  // one that has begun.
   const std::uint64_t queued = WindowEntry::ticket_of(first_, WindowEntry::queued);
-  if (first.ticket.load() == queued) {
+  const std::uint64_t reading = WindowEntry::ticket_of(first_, WindowEntry::reading);
+  std::uint64_t unbegun = queued;
+  if (plan_.takes_back_unbegun &&
+      first.ticket.compare_exchange_strong(unbegun,
+                                           WindowEntry::ticket_of(first_, WindowEntry::in_order))) {
+    return first;
+  }
+  const auto pending = [&] {
+    const std::uint64_t now = first.ticket.load();
+    return now == queued || now == reading;
+  };
+  if (pending()) {
     std::unique_lock lock(mutex_);
     batch_waits_.store(true);
-    entry_read_.wait(lock, [&] { return first.ticket.load() != queued; });
+    entry_read_.wait(lock, [&] { return !pending(); });
     batch_waits_.store(false);
   }
   return first;
@@ -156,26 +177,34 @@ void ReadAhead::renamed(const FileIdentity& file) {
 
 bool ReadAhead::capture_stands(const WindowEntry& entry) const {
   if (entry.ticket.load() != WindowEntry::ticket_of(entry.number, WindowEntry::read) ||
-      !entry.captured) {
+      !entry.captured || entry.left_to_the_batch) {
     return false;
   }
-  // A name that reached no regular file (missing, a directory, a device, a
-  // pass-through name) is read again in order: an earlier rename may have
-  // put a file there, or a device is the batch's own thread's to read.
-  const std::optional<ExaminedFile>& examined = entry.captured->examined;
-  if (!examined || !examined->size_known) {
+  const auto renamed_since = [&](auto touches) {
+    return std::any_of(renames_.begin(), renames_.end(), [&](const Rename& rename) {
+      return rename.number >= entry.renames_before && touches(rename);
+    });
+  };
+  // A name found missing stays missing unless an earlier rename put a file
+  // there: no rename at all since the entry came in, then.
+  const Run& run = *entry.captured;
+  if (!run.examined) {
+    return run.ended() && run.error_number == ERROR_FILE_NOT_FOUND &&
+           !renamed_since([](const Rename&) { return true; });
+  }
+  // Every other name that reached no regular file is read again in order.
+  if (!run.examined->size_known) {
     return false;
   }
-  return std::none_of(renames_.begin(), renames_.end(), [&](const Rename& rename) {
-    return rename.number >= entry.renames_before && rename.file == examined->identity;
-  });
+  return !renamed_since(
+      [&](const Rename& rename) { return rename.file == run.examined->identity; });
 }
 
 // A reader takes the next name handed out and not taken yet, in list
 // order; an entry read in order is passed by.
 void ReadAhead::read_ahead(FileReader& reader) {
   reader.begin_on_thread();
-  for (;;) {
+  for (unsigned turns = 0;;) {
     std::uint64_t number = next_to_take_.load();
     if (number < handed_out_.load()) {
       if (next_to_take_.compare_exchange_weak(number, number + 1)) {
@@ -183,9 +212,18 @@ void ReadAhead::read_ahead(FileReader& reader) {
           wake_a_reader();
         }
         read_entry(slot_of(number), number, reader);
+        turns = 0;
       }
       continue;
     }
+    // The next names come soon while the batch goes fast: a reader that
+    // gives up its turn a while before it sleeps is not woken for them,
+    // which would cost the batch's thread more than reading them itself.
+    if (++turns < IDLE_TURNS) {
+      std::this_thread::yield();
+      continue;
+    }
+    turns = 0;
     std::unique_lock lock(mutex_);
     ++idle_readers_;
     names_handed_out_.wait(
@@ -198,8 +236,10 @@ void ReadAhead::read_ahead(FileReader& reader) {
 }
 
 void ReadAhead::read_entry(WindowEntry& entry, std::uint64_t number, FileReader& reader) {
-  if (entry.ticket.load() != WindowEntry::ticket_of(number, WindowEntry::queued)) {
-    return;
+  std::uint64_t queued = WindowEntry::ticket_of(number, WindowEntry::queued);
+  if (!entry.ticket.compare_exchange_strong(queued,
+                                            WindowEntry::ticket_of(number, WindowEntry::reading))) {
+    return;  // read in order, or a later entry's place
   }
   capture(entry, reader);
   entry.ticket.store(WindowEntry::ticket_of(number, WindowEntry::read));
@@ -213,6 +253,7 @@ void ReadAhead::read_entry(WindowEntry& entry, std::uint64_t number, FileReader&
 // entry's directory.
 void ReadAhead::capture(WindowEntry& entry, FileReader& reader) const {
   reader.read_in(entry.directory, naming_.form);
+  reader.left_to_the_batch = false;
   entry.captured.emplace(reader, entry.held);
   Run& run = *entry.captured;
   run.options = options_;
@@ -220,6 +261,7 @@ void ReadAhead::capture(WindowEntry& entry, FileReader& reader) const {
   if (begin_run(run, effects_)) {
     capture_run_header(run);
   }
+  entry.left_to_the_batch = reader.left_to_the_batch;
 }
 
 }  // namespace queltrix

@@ -34,12 +34,13 @@ namespace queltrix {
 // One name in the window: its list entry, kept, and what a reader captured.
 struct WindowEntry {
   // Where the entry is: in order on the batch's thread, queued for a
-  // reader, or read; with its number in the list, so that a reader that
-  // took a number the batch's thread has since passed by and whose place
-  // holds a later entry leaves that one alone. The batch's thread writes the
-  // entry before it says it is queued; a reader writes its capture before
-  // it says it is read.
-  enum State : std::uint64_t { in_order = 0, queued = 1, read = 2 };
+  // reader, being read, or read; with its number in the list, so that a
+  // reader that took a number the batch's thread has since passed by and
+  // whose place holds a later entry leaves that one alone. The batch's
+  // thread writes the entry before it says it is queued, and takes a queued
+  // entry back to read it in order rather than wait; a reader writes its
+  // capture before it says it is read.
+  enum State : std::uint64_t { in_order = 0, queued = 1, reading = 2, read = 3 };
   std::atomic<std::uint64_t> ticket{0};
   static std::uint64_t ticket_of(std::uint64_t number, State state) { return number * 4 + state; }
 
@@ -52,7 +53,8 @@ struct WindowEntry {
   std::uint64_t number = 0;          // in the list, from 0
   std::uint64_t renames_before = 0;  // the renames asked for before it came in
   HeldLines held;
-  std::optional<Run> captured;  // the reader's run, up to its header capture
+  std::optional<Run> captured;     // the reader's run, up to its header capture
+  bool left_to_the_batch = false;  // the capture asked for a device or a pass-through name
 
   // The entry as the list gave it; its text lives as long as this.
   ListEntry entry() const;

@@ -531,6 +531,7 @@ class FakeReader final : public FileReader {
   std::uint8_t current_drive() override { return os_.current_drive(); }
   OpenAnswer open_file(const OpenName& name) override {
     if (name.as_it_stands) {
+      left_to_the_batch = true;
       return open_refused(OS_ACCESS_DENIED);
     }
     if (!directory_) {
