@@ -7,7 +7,9 @@
 // 79 and ends in CR LF; the undo of its log gives the tree back, and the undo
 // of a hand-edited log moves files only between names the start and the
 // batch gave them; a dry run changes nothing and predicts the real lines, of
-// a batch and of an undo, for every list.
+// a batch and of an undo, for every list. The batch reads ahead with two
+// readers and a window of three, so that names meet earlier entries inside
+// it often.
 //
 // Input: an options byte, an encoding byte, then the tree (a count, then two
 // bytes a file), then the list (two bytes a name).
@@ -227,8 +229,13 @@ std::string whole_single_line(FakeOs& os, const std::string& group, const std::s
 // Under F: the batch equals single runs of the whole names, its log read
 // back gives every pair it wrote, its undo restores the tree, and its dry
 // run predicts it.
+// Two readers, a window of three, from the first name on; the batch waits
+// for them to read every name they can.
+constexpr ReadAheadPlan SMALL_WINDOW{2, 3, 0, false};
+
 int whole_names_batch(Input& in, const std::string& group, bool dry, bool why) {
   FakeOs start;
+  start.plan_of_read_ahead = SMALL_WINDOW;
   const std::size_t file_count = in.next() % 10;
   for (std::size_t i = 0; i < file_count; ++i) {
     const std::uint8_t place = in.next();
@@ -320,6 +327,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   FakeOs start;
+  start.plan_of_read_ahead = SMALL_WINDOW;
   const std::size_t file_count = in.next() % 12;
   for (std::size_t i = 0; i < file_count; ++i) {
     const std::uint8_t place = in.next();

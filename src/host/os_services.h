@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -89,6 +90,20 @@ struct SeekAnswer {
   bool ok = false;
   std::uint64_t position = 0;
 };
+
+// How many files a batch may have read at once, ahead of the one it is
+// renaming, and when to begin: threads 0 reads every file in order, on the
+// batch's own thread.
+struct ReadAheadPlan {
+  unsigned threads = 0;
+  std::size_t window = 1;       // entries held at once, the one in hand among them
+  std::size_t after_names = 0;  // names read in order before the readers start
+  // The batch's thread reads an entry no reader has begun rather than wait
+  // for one to begin it.
+  bool takes_back_unbegun = true;
+};
+
+class FileReader;
 
 class OsServices {
  public:
@@ -210,6 +225,14 @@ class OsServices {
                       const std::optional<FileIdentity>& file_read) = 0;
   // Whether this side's rename makes that check itself.
   virtual bool rename_checks_the_file_read() = 0;
+
+  // What reading ahead can gain here: the cores, and what the host's files
+  // answer to many requests at once.
+  virtual ReadAheadPlan read_ahead_plan() = 0;
+  // A reader for one thread of the read-ahead: the capture's requests for
+  // files of any directory, safe to make beside this object's. None when the
+  // host cannot give one (no memory, or no reader on this host).
+  virtual std::unique_ptr<FileReader> file_reader() = 0;
 
   // The interrupt key only records a request from here on.
   virtual void install_interrupt_handler() = 0;

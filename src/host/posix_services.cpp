@@ -3,16 +3,21 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <new>
 
+#include "host/file_reader.h"
 #include "host/host_services.h"
 #include "host/posix_names.h"
 
@@ -109,6 +114,28 @@ ReadAnswer read_descriptor(int fd, void* into, std::size_t room) {
   return read_again_if_cut([&] { return ::read(fd, into, room); });
 }
 
+ReadAnswer read_descriptor_at(int fd, std::uint64_t offset, void* into, std::size_t room) {
+  return read_again_if_cut([&] { return ::pread(fd, into, room, static_cast<off_t>(offset)); });
+}
+
+// To the end (its position is the file's size), or back to the start.
+SeekAnswer seek(Handle handle, int whence) {
+  const off_t position = ::lseek(descriptor(handle), 0, whence);
+  if (position < 0 || (whence == SEEK_SET && position != 0)) {
+    return {};
+  }
+  return {true, static_cast<std::uint64_t>(position)};
+}
+
+void raise_limit(unsigned handles) {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= handles) {
+    return;
+  }
+  limit.rlim_cur = limit.rlim_max < handles ? limit.rlim_max : handles;
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -140,6 +167,40 @@ bool rename_without_replacing(int base, const std::string& from, const std::stri
     return false;
   }
   return true;
+}
+
+// Opening a device can act (a serial line raises its modem lines, a tape
+// rewinds): look first, and open only a regular file.
+OpenAnswer open_regular_file(int base, const std::string& path) {
+  struct stat looked {};
+  if (::fstatat(base, path.c_str(), &looked, 0) != 0) {
+    return open_refused(open_error(errno, base, path));
+  }
+  if (!S_ISREG(looked.st_mode)) {
+    return open_refused(OS_ACCESS_DENIED);
+  }
+  // Never block (a FIFO put there since the look), never take a terminal.
+  const int fd = ::openat(base, path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    return open_refused(open_error(errno, base, path));
+  }
+  // The file opened must be the one looked at. A type check that fails is a
+  // failure to open like any other, not a refusal of access.
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return open_refused(OS_GENERAL_FAILURE);
+  }
+  if (!S_ISREG(st.st_mode) || !same_file(st, looked)) {
+    ::close(fd);
+    return open_refused(OS_ACCESS_DENIED);
+  }
+  if (!take_shared_lock(fd)) {
+    ::close(fd);
+    return open_refused(OS_SHARING_VIOLATION);
+  }
+  // The fstat that proved the file also gives its size.
+  return {Handle{fd}, OS_OK, identity_from(st), static_cast<std::uint64_t>(st.st_size)};
 }
 
 }  // namespace
@@ -418,46 +479,11 @@ OpenAnswer PosixServices::open_file(const OpenName& name) {
   if (!path) {
     return open_refused(OS_PATH_NOT_FOUND);
   }
-  // Opening a device can act (a serial line raises its modem lines, a tape
-  // rewinds): look first, and open only a regular file.
-  struct stat looked {};
-  if (::fstatat(base_, path->c_str(), &looked, 0) != 0) {
-    return open_refused(open_error(errno, base_, *path));
-  }
-  if (!S_ISREG(looked.st_mode)) {
-    return open_refused(OS_ACCESS_DENIED);
-  }
-  // Never block (a FIFO put there since the look), never take a terminal.
-  const int fd = ::openat(base_, path->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    return open_refused(open_error(errno, base_, *path));
-  }
-  // The file opened must be the one looked at. A type check that fails is a
-  // failure to open like any other, not a refusal of access.
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    ::close(fd);
-    return open_refused(OS_GENERAL_FAILURE);
-  }
-  if (!S_ISREG(st.st_mode) || !same_file(st, looked)) {
-    ::close(fd);
-    return open_refused(OS_ACCESS_DENIED);
-  }
-  if (!take_shared_lock(fd)) {
-    ::close(fd);
-    return open_refused(OS_SHARING_VIOLATION);
-  }
-  // The fstat that proved the file also gives its size.
-  return {Handle{fd}, OS_OK, identity_from(st), static_cast<std::uint64_t>(st.st_size)};
+  return open_regular_file(base_, *path);
 }
 
 void PosixServices::raise_handle_limit(unsigned handles) {
-  struct rlimit limit {};
-  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= handles) {
-    return;
-  }
-  limit.rlim_cur = limit.rlim_max < handles ? limit.rlim_max : handles;
-  ::setrlimit(RLIMIT_NOFILE, &limit);
+  raise_limit(handles);
 }
 
 // This host has none of the serial, clock or keyboard devices: their open is
@@ -467,18 +493,11 @@ OpenAnswer PosixServices::open_device(std::string_view) {
 }
 
 SeekAnswer PosixServices::seek_to_end(Handle handle) {
-  const off_t position = ::lseek(descriptor(handle), 0, SEEK_END);
-  if (position < 0) {
-    return {};
-  }
-  return {true, static_cast<std::uint64_t>(position)};
+  return seek(handle, SEEK_END);
 }
 
 SeekAnswer PosixServices::seek_to_start(Handle handle) {
-  if (::lseek(descriptor(handle), 0, SEEK_SET) != 0) {
-    return {};
-  }
-  return {true, 0};
+  return seek(handle, SEEK_SET);
 }
 
 ReadAnswer PosixServices::read(Handle handle, unsigned char* into, std::size_t room) {
@@ -487,8 +506,7 @@ ReadAnswer PosixServices::read(Handle handle, unsigned char* into, std::size_t r
 
 ReadAnswer PosixServices::read_at(Handle handle, std::uint64_t offset, unsigned char* into,
                                   std::size_t room) {
-  return read_again_if_cut(
-      [&] { return ::pread(descriptor(handle), into, room, static_cast<off_t>(offset)); });
+  return read_descriptor_at(descriptor(handle), offset, into, room);
 }
 
 bool PosixServices::close(Handle handle) {
@@ -598,6 +616,89 @@ bool PosixServices::take_interrupt_request() {
 
 void PosixServices::end_process(std::uint8_t status) {
   ::_exit(status);
+}
+
+namespace {
+
+// A reader of the batch's read-ahead. The process never changes its current
+// directory, so a file of the directory a listed name gives is reached by
+// that path joined to the file's, from the directory the program started
+// in: the same file the batch's own thread reaches through the directory it
+// holds, unless the directory is renamed meanwhile, when the identity check
+// before the rename tells the file read was another.
+class PosixReader final : public FileReader {
+ public:
+  using FileReader::FileReader;
+
+  // The interrupt key is the batch's own thread's to take.
+  void begin_on_thread() override {
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    ::pthread_sigmask(SIG_BLOCK, &interrupt, nullptr);
+  }
+  void read_in(std::string_view directory, NameForm form) override {
+    directory_ = directory.empty() ? std::optional<std::string>(std::string())
+                                   : posix_host_path(directory, form == NameForm::whole);
+    if (directory_ && !directory_->empty() && directory_->back() != '/') {
+      directory_->push_back('/');
+    }
+  }
+  std::uint8_t current_drive() override { return 3; }
+  OpenAnswer open_file(const OpenName& name) override {
+    if (name.as_it_stands) {
+      left_to_the_batch = true;
+      return open_refused(OS_ACCESS_DENIED);
+    }
+    const auto path = posix_host_path(name.typed_form, name.form == NameForm::whole);
+    if (!path || !directory_) {
+      return open_refused(OS_PATH_NOT_FOUND);
+    }
+    return open_regular_file(AT_FDCWD,
+                             !path->empty() && path->front() == '/' ? *path : *directory_ + *path);
+  }
+  void raise_handle_limit(unsigned handles) override { raise_limit(handles); }
+  SeekAnswer seek_to_end(Handle handle) override { return seek(handle, SEEK_END); }
+  SeekAnswer seek_to_start(Handle handle) override { return seek(handle, SEEK_SET); }
+  ReadAnswer read(Handle handle, unsigned char* into, std::size_t room) override {
+    return read_descriptor(descriptor(handle), into, room);
+  }
+  ReadAnswer read_at(Handle handle, std::uint64_t offset, unsigned char* into,
+                     std::size_t room) override {
+    return read_descriptor_at(descriptor(handle), offset, into, room);
+  }
+  bool close(Handle handle) override { return ::close(descriptor(handle)) == 0; }
+
+ private:
+  std::optional<std::string> directory_;  // with its last "/"; none: no host path
+};
+
+}  // namespace
+
+// Many requests at once help wherever a request waits on the device: an SSD
+// and a network file system answer a queue faster than one request at a
+// time, a disk reorders it. A core is left to the batch's own thread, which
+// bounds the batch beyond 16 readers. On two cores a file already in the
+// page cache is read faster than one reader is handed it and woken (a
+// batch of 30,000 such files took 1.7 times as long with one): the batch
+// reads in order there. The first names are read in order too: a short
+// list does not pay for starting threads.
+ReadAheadPlan PosixServices::read_ahead_plan() {
+  // The cores this process may run on, which a pinned or confined process
+  // has fewer of than the machine.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  const int count = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
+  const unsigned cores = static_cast<unsigned>(count);
+  if (cores < 3) {
+    return {};
+  }
+  const unsigned threads = std::min(cores - 1, 16u);
+  return {threads, 4 * std::size_t{threads}, 16};
+}
+
+std::unique_ptr<FileReader> PosixServices::file_reader() {
+  return std::unique_ptr<FileReader>(new (std::nothrow) PosixReader(*this));
 }
 
 std::unique_ptr<OsServices> make_host_services(int argc, char** argv) {

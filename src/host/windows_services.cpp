@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/file_reader.h"
 #include "host/host_services.h"
 #include "host/windows_names.h"
 #include "shared/letters.h"
@@ -821,6 +822,17 @@ bool WindowsServices::rename(std::string_view current, std::string_view next, Na
   }
   ::CloseHandle(file);
   return renamed;
+}
+
+// A batch enters each directory as the process's current directory, which
+// every relative name of every thread goes by: a reader on another thread
+// would race it. The batch reads in order here.
+ReadAheadPlan WindowsServices::read_ahead_plan() {
+  return {};
+}
+
+std::unique_ptr<FileReader> WindowsServices::file_reader() {
+  return nullptr;
 }
 
 void WindowsServices::install_interrupt_handler() {

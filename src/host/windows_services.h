@@ -57,6 +57,8 @@ class WindowsServices final : public OsServices {
   bool rename(std::string_view current, std::string_view next, NameForm form,
               const std::optional<FileIdentity>& file_read) override;
   bool rename_checks_the_file_read() override { return true; }
+  ReadAheadPlan read_ahead_plan() override;
+  std::unique_ptr<FileReader> file_reader() override;
   void install_interrupt_handler() override;
   void restore_interrupt_key() override;
   bool take_interrupt_request() override;

@@ -57,13 +57,10 @@ struct BeyondTheRecord {
   std::vector<char> central_directory;
 };
 
-struct Run {
-  // A run on its own has the console; a run of a batch is handed the batch's.
-  explicit Run(OsServices& services, RunConsole& run_console = own_console())
-      : os(services), console(run_console) {}
-
-  OsServices& os;
-  RunConsole& console;
+// A run's state: all of it but the host and the console it works through,
+// so that a header captured through another view of the host (a reader of
+// the batch's read-ahead) can be handed to the run that goes on with it.
+struct RunState {
   // How the run's names are read and made: handed to the run by the
   // program's dispatch, or by the batch or the undo that makes it.
   const Naming* naming = nullptr;
@@ -100,6 +97,15 @@ struct Run {
   std::uint8_t error_number = 0;  // of the run error that ended the run
 
   bool ended() const { return ending.has_value(); }
+};
+
+struct Run : RunState {
+  // A run on its own has the console; a run of a batch is handed the batch's.
+  explicit Run(OsServices& services, RunConsole& run_console = own_console())
+      : os(services), console(run_console) {}
+
+  OsServices& os;
+  RunConsole& console;
 };
 
 // A run-error number as its message shows it: exactly three digits.

@@ -14,6 +14,7 @@
 #include "sequence/list_reader.h"
 #include "sequence/listed_names.h"
 #include "sequence/progress.h"
+#include "sequence/read_ahead.h"
 #include "sequence/run_one.h"
 #include "shared/control_characters.h"
 
@@ -30,7 +31,8 @@ struct BatchState {
         effects(run_effects),
         log(batch_run.os, naming.pads_lines),
         progress(batch_run.os, run_effects.no_change),
-        directory(batch_run.os, naming.form) {}
+        directory(batch_run.os, naming.form),
+        window(batch_run.os, naming, run_effects, batch_run.options) {}
 
   Run& run;  // the batch's own: its banner, command line and settings
   OsServices& os;
@@ -44,6 +46,7 @@ struct BatchState {
   bool interrupted = false;
   bool name_in_hand_untouched = false;
   bool out_of_memory = false;
+  ReadAhead window;  // the names next in the list, some of them read already
 };
 
 // A name as the host compares names of the batch's form.
@@ -153,11 +156,16 @@ std::string outcome_line(BatchState& batch, const Run& member, const Decided& de
          refusal_reason(batch, member, decided.refusal, own_name, shown_new);
 }
 
+// Whether a listed name goes to a run at all: the batch takes it whole.
+bool reaches_a_run(BatchState& batch, const ListEntry& entry, const ListedName& listed) {
+  return !entry.too_long && !entry.undecodable && !has_whole_name_control(entry.text) &&
+         batch.naming.reaches_a_run(batch.os, entry.text, listed.own_name);
+}
+
 // The number of the run error a listed name gets before any run, if any.
 std::optional<std::uint8_t> error_before_its_run(BatchState& batch, const ListEntry& entry,
                                                  const ListedName& listed) {
-  if (entry.too_long || entry.undecodable || has_whole_name_control(entry.text) ||
-      !batch.naming.reaches_a_run(batch.os, entry.text, listed.own_name)) {
+  if (!reaches_a_run(batch, entry, listed)) {
     return ERROR_BAD_NAME;
   }
   if (const std::uint16_t error = batch.directory.enter(listed.directory); error != OS_OK) {
@@ -172,10 +180,30 @@ bool write_run_error(BatchState& batch, std::string_view shown, std::uint8_t num
   return batch.log.line(run_error_line(shown, number));
 }
 
+// The member's run. Where a reader captured the header of the very name it
+// reads and no rename since touched it, that capture is the run's: the
+// checkpoint of its requests is made here, in list order.
+RunOutcome run_member(BatchState& batch, Run& member, WindowEntry& entry,
+                      bool reads_the_listed_name) {
+  if (!begin_run(member, batch.effects)) {
+    return finish_run(member, batch.effects);
+  }
+  if (reads_the_listed_name && batch.window.capture_stands(entry)) {
+    static_cast<RunState&>(member) = std::move(static_cast<RunState&>(*entry.captured));
+    if (!member.ended()) {
+      interrupt_checkpoint(member);
+    }
+  } else {
+    capture_run_header(member);
+  }
+  return finish_run(member, batch.effects);
+}
+
 // One listed name: its directory, its run, its line and the lines the run
 // held. Returns false when the batch must stop: the log failed, an interrupt
 // came, or memory ran out.
-bool take_name(BatchState& batch, const ListEntry& entry) {
+bool take_name(BatchState& batch, WindowEntry& in_window) {
+  const ListEntry entry = in_window.entry();
   const std::string shown = shown_name(entry.text);
   const ListedName listed = split_listed_name(entry.text, batch.naming.separators(batch.os));
   if (const auto refused = error_before_its_run(batch, entry, listed)) {
@@ -209,7 +237,7 @@ bool take_name(BatchState& batch, const ListEntry& entry) {
   member.options = batch.run.options;
   member.spares_files_in_use = true;
   prepare_member_run(member, batch.naming, read_name);
-  const RunOutcome run_outcome = run_one(member, batch.effects);
+  const RunOutcome run_outcome = run_member(batch, member, in_window, read_name == listed.own_name);
   if (member.device_handle != NO_HANDLE) {
     batch.os.close(member.device_handle);  // nothing of a run outlives it in a batch
   }
@@ -227,6 +255,13 @@ bool take_name(BatchState& batch, const ListEntry& entry) {
   const std::string shown_new =
       shown_name(listed.directory) + shown_name(batch.naming.new_name(member));
   const Decided decided = outcome_of(batch, member, run_outcome, directory, listed.own_name);
+  // A rename asked for, done or refused, may have changed what a name read
+  // ahead reaches.
+  const bool rename_asked =
+      run_outcome.status == STATUS_RENAMED || run_outcome.refusal == RenameRefusal::refused;
+  if (!batch.effects.no_change && rename_asked && member.examined) {
+    batch.window.renamed(member.examined->identity);
+  }
   count(batch.tally, decided.outcome);
   bool written =
       batch.log.line(outcome_line(batch, member, decided, listed.own_name, shown, shown_new));
@@ -241,7 +276,12 @@ bool take_name(BatchState& batch, const ListEntry& entry) {
 // The rest of a list still coming through a pipe or from a terminal is not
 // waited for: it is not counted.
 void count_untouched(BatchState& batch, NameSource& reader) {
+  // The names the window took are the list's next: counted where the rest
+  // is, as the names held from a pipe are not.
   std::uint64_t untouched = batch.name_in_hand_untouched ? 1 : 0;
+  if (reader.rest_is_at_hand()) {
+    untouched += batch.window.size();
+  }
   while (reader.rest_is_at_hand() && !batch.os.take_interrupt_request() &&
          reader.next().kind == ListEntry::Kind::name) {
     ++untouched;
@@ -272,8 +312,26 @@ std::uint8_t run_batch(Run& run, const RunEffects& effects, const std::vector<st
   }
   NameSource& reader = arguments ? static_cast<NameSource&>(*arguments) : *list;
   ListEntry entry;
-  while ((entry = reader.next()).kind == ListEntry::Kind::name) {
-    if (!take_name(batch, entry)) {
+  for (bool list_ended = false;;) {
+    // The window takes the names in hand; it waits on the list only when
+    // it holds none, as a batch without it waits for each name.
+    while (!list_ended && batch.window.takes_names() &&
+           (batch.window.empty() || reader.name_at_hand())) {
+      entry = reader.next();
+      if (entry.kind != ListEntry::Kind::name) {
+        list_ended = true;
+        break;
+      }
+      const ListedName listed = split_listed_name(entry.text, batch.naming.separators(run.os));
+      batch.window.admit(entry, listed, reaches_a_run(batch, entry, listed));
+    }
+    batch.window.hand_out();
+    if (batch.window.empty()) {
+      break;
+    }
+    const bool goes_on = take_name(batch, batch.window.front());
+    batch.window.pop_front();
+    if (!goes_on) {
       break;
     }
     if (run.os.take_interrupt_request()) {
@@ -282,6 +340,7 @@ std::uint8_t run_batch(Run& run, const RunEffects& effects, const std::vector<st
     }
     batch.progress.update(batch.tally, reader.bytes_read());
   }
+  batch.window.stop();
   if (entry.kind == ListEntry::Kind::interrupted) {
     run.os.take_interrupt_request();
     batch.interrupted = true;  // while the list was awaited: nothing is in hand

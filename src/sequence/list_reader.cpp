@@ -96,6 +96,29 @@ ListEntry ArgumentNames::next() {
   return entry;
 }
 
+bool ArgumentNames::name_at_hand() const {
+  return next_ < names_.size();
+}
+
+// A name ends at its separator before the held bytes do, and is not one of
+// the empty ones next() skips (in a list of lines, a lone CR before LF is
+// dropped and leaves nothing).
+bool ListReader::name_at_hand() const {
+  if (separator_ == Separator::undecided || failed_ || interrupted_) {
+    return false;
+  }
+  const char separator = separator_ == Separator::nul ? '\0' : '\n';
+  const std::string_view held = std::string_view(decoded_).substr(begin_);
+  std::size_t at = 0;
+  for (std::size_t end; (end = held.find(separator, at)) != std::string_view::npos; at = end + 1) {
+    const std::string_view name = held.substr(at, end - at);
+    if (!name.empty() && !(separator_ == Separator::line_end && name == "\r")) {
+      return true;
+    }
+  }
+  return false;
+}
+
 ListReader::ListReader(OsServices& os, std::size_t limit)
     : os_(os), limit_(limit), raw_(new char[BLOCK_SIZE]) {}
 

@@ -43,6 +43,9 @@ class NameSource {
   // Whether the rest can be read without waiting on whoever writes it: a
   // file, or the arguments; not a pipe or a terminal.
   virtual bool rest_is_at_hand() = 0;
+  // Whether the next name is in hand already: taking it asks the host for
+  // nothing, so it cannot wait.
+  virtual bool name_at_hand() const = 0;
 
  protected:
   ~NameSource() = default;
@@ -55,6 +58,7 @@ class ArgumentNames final : public NameSource {
   ListEntry next() override;
   std::uint64_t bytes_read() const override { return 0; }
   bool rest_is_at_hand() override { return true; }
+  bool name_at_hand() const override;
 
  private:
   const std::vector<std::string>& names_;
@@ -70,6 +74,7 @@ class ListReader final : public NameSource {
   ListEntry next() override;
   std::uint64_t bytes_read() const override { return bytes_read_; }
   bool rest_is_at_hand() override { return os_.list_size().has_value(); }
+  bool name_at_hand() const override;
   // Whether the list held anything but its mark.
   bool held_anything() const { return held_anything_; }
   // Whether the list was refused, unread, for a start that fits UTF-16 and

@@ -53,16 +53,31 @@ void prepare_member_run(Run& member, const Naming& naming, std::string_view name
   member.whole.name = name;
 }
 
-RunOutcome run_one(Run& run, const RunEffects& effects) {
+bool begin_run(Run& run, const RunEffects& effects) {
   if (!run.console.own_line(run, as_text(run.area.BANNER))) {
-    return {*run.ending};
+    return false;
   }
   TAKE_ARGUMENT(run.COMMAND_TEXT, run.area.FILE_NAME);
   run.beyond.wanted = effects.extended;
-  if (!run.naming->capture_header(run)) {
+  return true;
+}
+
+bool capture_run_header(Run& run) {
+  return run.naming->capture_header(run);
+}
+
+RunOutcome finish_run(Run& run, const RunEffects& effects) {
+  if (run.ended()) {
     return {*run.ending};
   }
   return identify_and_dispatch(run, effects);
+}
+
+RunOutcome run_one(Run& run, const RunEffects& effects) {
+  if (begin_run(run, effects)) {
+    capture_run_header(run);
+  }
+  return finish_run(run, effects);
 }
 
 }  // namespace queltrix

@@ -23,6 +23,14 @@ struct RunOutcome {
 // filled.
 RunOutcome run_one(Run& run, const RunEffects& effects);
 
+// The same run in its three stages, for a batch that has the header of some
+// of its runs captured ahead: the banner and the argument (returns whether
+// the run goes on), the capture, and identification with the rename or dry
+// run after it.
+bool begin_run(Run& run, const RunEffects& effects);
+bool capture_run_header(Run& run);
+RunOutcome finish_run(Run& run, const RunEffects& effects);
+
 // A run of a batch, or of the undo's look at a file: handed the naming, its
 // data area prepared, and the listed name its argument, in the command text
 // and as a whole name.

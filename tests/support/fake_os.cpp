@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/file_reader.h"
 #include "host/posix_names.h"
 #include "host/windows_names.h"
 #include "sequence/program.h"
@@ -49,13 +50,18 @@ std::string normal_path(std::string_view path) {
 
 std::optional<std::string> FakeOs::path_of(std::string_view written, bool as_it_stands,
                                            NameForm form) const {
+  return path_in(directory_, written, as_it_stands, form);
+}
+
+std::optional<std::string> FakeOs::path_in(const std::string& directory, std::string_view written,
+                                           bool as_it_stands, NameForm form) const {
   auto path = fake_host_path(written, as_it_stands || form == NameForm::whole);
   if (!path || path->empty()) {
     return path;
   }
   if (!as_it_stands) {
-    if (!directory_.empty() && path->front() != '/') {
-      *path = directory_ + "/" + *path;
+    if (!directory.empty() && path->front() != '/') {
+      *path = directory + "/" + *path;
     }
     *path = normal_path(*path);
   }
@@ -118,6 +124,7 @@ bool FakeOs::is_directory(const std::string& path) const {
 }
 
 void FakeOs::log(Call call, std::string text, std::size_t size) {
+  const auto guard = lock();
   requests.push_back({call, std::move(text), size});
   if (on_request) {
     on_request(*this, requests.back());
@@ -125,22 +132,26 @@ void FakeOs::log(Call call, std::string text, std::size_t size) {
 }
 
 std::size_t FakeOs::count(Call call) const {
+  const auto guard = lock();
   return static_cast<std::size_t>(std::count_if(
       requests.begin(), requests.end(), [call](const Request& r) { return r.call == call; }));
 }
 
 void FakeOs::restart() {
+  const auto guard = lock();
   stdin_position_ = 0;
   list_named_ = false;
   directory_.clear();
 }
 
 void FakeOs::replace_file(const std::string& path, std::string content) {
+  const auto guard = lock();
   files[path] = std::move(content);
   indexes_.erase(path);
 }
 
 std::vector<Call> FakeOs::file_requests() const {
+  const auto guard = lock();
   std::vector<Call> calls;
   for (const Request& r : requests) {
     if (r.call != Call::write_stdout && r.call != Call::take_interrupt &&
@@ -154,11 +165,13 @@ std::vector<Call> FakeOs::file_requests() const {
 }
 
 std::string FakeOs::command_text() {
+  const auto guard = lock();
   log(Call::command_text);
   return command;
 }
 
 std::vector<std::string> FakeOs::arguments() {
+  const auto guard = lock();
   if (!argument_words.empty()) {
     return argument_words;
   }
@@ -184,6 +197,7 @@ std::vector<std::string> FakeOs::names_matching(const std::string& argument) {
 }
 
 std::size_t FakeOs::write_stdout(const char* bytes, std::size_t count) {
+  const auto guard = lock();
   log(Call::write_stdout, std::string(bytes, count), count);
   if (stdout_room) {
     count = std::min(count, *stdout_room);
@@ -194,6 +208,7 @@ std::size_t FakeOs::write_stdout(const char* bytes, std::size_t count) {
 }
 
 std::uint16_t FakeOs::open_list(std::string_view path, NameForm) {
+  const auto guard = lock();
   log(Call::open_list, std::string(path));
   const auto found = files.find(std::string(path));
   if (found == files.end()) {
@@ -206,6 +221,7 @@ std::uint16_t FakeOs::open_list(std::string_view path, NameForm) {
 }
 
 ReadAnswer FakeOs::read_list(char* into, std::size_t room) {
+  const auto guard = lock();
   log(Call::read_list, {}, room);
   const std::string& list = list_named_ ? list_ : stdin_bytes;
   if (list_read_fails_at && stdin_position_ >= *list_read_fails_at) {
@@ -230,10 +246,12 @@ ReadAnswer FakeOs::read_list(char* into, std::size_t room) {
 }
 
 std::optional<std::uint64_t> FakeOs::list_size() {
+  const auto guard = lock();
   return list_named_ ? std::optional<std::uint64_t>(list_.size()) : std::nullopt;
 }
 
 bool FakeOs::list_is_standard_output() {
+  const auto guard = lock();
   return list_is_stdout;
 }
 
@@ -245,6 +263,7 @@ FileUse FakeOs::use_of(const FileIdentity& file) {
 }
 
 bool FakeOs::list_is_terminal() {
+  const auto guard = lock();
   return list_terminal && !list_named_;
 }
 
@@ -262,18 +281,22 @@ std::string FakeOs::utf8_of_code_page(std::uint32_t page, std::string_view bytes
 }
 
 std::optional<FileIdentity> FakeOs::directory_identity() {
+  const auto guard = lock();
   return identity("directory:" + normal_path(directory_));
 }
 
 bool FakeOs::takes_whole_name(std::string_view name) {
+  const auto guard = lock();
   return !windows_names || windows_takes_whole_name(name);
 }
 
 std::string FakeOs::name_key(std::string_view own_name, NameForm) {
+  const auto guard = lock();
   return names_have_case ? std::string(own_name) : folded(own_name);
 }
 
 std::uint16_t FakeOs::enter_directory(std::string_view path, NameForm form) {
+  const auto guard = lock();
   log(Call::enter_directory, std::string(path));
   directory_.clear();
   if (path.empty()) {
@@ -311,15 +334,18 @@ bool FakeOs::stdout_on_stderr_terminal() {
 }
 
 void FakeOs::write_stderr(const char* bytes, std::size_t count) {
+  const auto guard = lock();
   stderr_bytes.append(bytes, count);
 }
 
 std::uint64_t FakeOs::clock_ms() {
+  const auto guard = lock();
   now_ms += clock_step_ms;
   return now_ms;
 }
 
 int FakeOs::read_stdin_byte() {
+  const auto guard = lock();
   log(Call::read_stdin);
   if (stdin_position_ >= stdin_bytes.size()) {
     return -1;
@@ -328,11 +354,17 @@ int FakeOs::read_stdin_byte() {
 }
 
 std::uint8_t FakeOs::current_drive() {
+  const auto guard = lock();
   log(Call::current_drive);
   return drive;
 }
 
 OpenAnswer FakeOs::open_file(const OpenName& name) {
+  return open_in(directory_, name);
+}
+
+OpenAnswer FakeOs::open_in(const std::string& directory, const OpenName& name) {
+  const auto guard = lock();
   log(Call::open_file, name.typed_form);
   if (!open_errors.empty()) {
     const std::uint16_t error = open_errors.front();
@@ -341,7 +373,7 @@ OpenAnswer FakeOs::open_file(const OpenName& name) {
       return open_refused(error);
     }
   }
-  const auto path = path_of(name.typed_form, name.as_it_stands, name.form);
+  const auto path = path_in(directory, name.typed_form, name.as_it_stands, name.form);
   if (!path) {
     return open_refused(OS_PATH_NOT_FOUND);
   }
@@ -365,10 +397,12 @@ OpenAnswer FakeOs::open_file(const OpenName& name) {
 }
 
 void FakeOs::raise_handle_limit(unsigned handles) {
+  const auto guard = lock();
   log(Call::raise_handle_limit, {}, handles);
 }
 
 OpenAnswer FakeOs::open_device(std::string_view device) {
+  const auto guard = lock();
   log(Call::open_device, std::string(device));
   if (!device_opens) {
     return open_refused(OS_ACCESS_DENIED);
@@ -377,6 +411,7 @@ OpenAnswer FakeOs::open_device(std::string_view device) {
 }
 
 SeekAnswer FakeOs::seek_to_end(Handle handle) {
+  const auto guard = lock();
   log(Call::seek_to_end, {}, static_cast<std::size_t>(handle));
   if (seek_to_end_fails) {
     return {};
@@ -386,6 +421,7 @@ SeekAnswer FakeOs::seek_to_end(Handle handle) {
 }
 
 SeekAnswer FakeOs::seek_to_start(Handle handle) {
+  const auto guard = lock();
   log(Call::seek_to_start, {}, static_cast<std::size_t>(handle));
   if (seek_to_start_fails) {
     return {};
@@ -395,6 +431,7 @@ SeekAnswer FakeOs::seek_to_start(Handle handle) {
 }
 
 ReadAnswer FakeOs::read(Handle handle, unsigned char* into, std::size_t room) {
+  const auto guard = lock();
   log(Call::read, {}, room);
   if (handle == DEVICE_HANDLE) {
     if (device_read_fails) {
@@ -404,7 +441,7 @@ ReadAnswer FakeOs::read(Handle handle, unsigned char* into, std::size_t room) {
     std::memcpy(into, device_bytes.data(), got);
     return {true, got};
   }
-  if (read_fails) {
+  if (read_fails || unreadable.contains(open_handles.at(handle))) {
     return {};
   }
   const std::string& content = files[open_handles.at(handle)];
@@ -418,6 +455,7 @@ ReadAnswer FakeOs::read(Handle handle, unsigned char* into, std::size_t room) {
 
 ReadAnswer FakeOs::read_at(Handle handle, std::uint64_t offset, unsigned char* into,
                            std::size_t room) {
+  const auto guard = lock();
   log(Call::read_at, {}, room);
   if (read_fails || read_at_fails) {
     return {};
@@ -430,12 +468,14 @@ ReadAnswer FakeOs::read_at(Handle handle, std::uint64_t offset, unsigned char* i
 }
 
 bool FakeOs::close(Handle handle) {
+  const auto guard = lock();
   log(Call::close, {}, static_cast<std::size_t>(handle));
   open_handles.erase(handle);
   return !close_fails;
 }
 
 std::optional<FileIdentity> FakeOs::identity_of(std::string_view written, NameForm form) {
+  const auto guard = lock();
   log(Call::identity_of, std::string(written));
   const auto path = path_of(written, false, form);
   if (!path || !files.contains(*path)) {
@@ -445,6 +485,7 @@ std::optional<FileIdentity> FakeOs::identity_of(std::string_view written, NameFo
 }
 
 bool FakeOs::name_taken(std::string_view written, NameForm form) {
+  const auto guard = lock();
   log(Call::name_taken, std::string(written));
   const auto path = path_of(written, false, form);
   return path && (files.contains(*path) || is_directory(*path));
@@ -452,6 +493,7 @@ bool FakeOs::name_taken(std::string_view written, NameForm form) {
 
 bool FakeOs::rename(std::string_view current, std::string_view next, NameForm form,
                     const std::optional<FileIdentity>& file_read) {
+  const auto guard = lock();
   log(Call::rename, std::string(current) + " -> " + std::string(next));
   const auto from = path_of(current, false, form);
   const auto to = path_of(next, false, form);
@@ -466,17 +508,27 @@ bool FakeOs::rename(std::string_view current, std::string_view next, NameForm fo
   files.erase(*from);
   indexes_.erase(*from);
   indexes_[*to] = moved.index;
+  // A handle open on the file (a reader of the read-ahead may hold one)
+  // reads on under its new name.
+  for (auto& [handle, path] : open_handles) {
+    if (path == *from) {
+      path = *to;
+    }
+  }
   return true;
 }
 
 void FakeOs::install_interrupt_handler() {
+  const auto guard = lock();
   log(Call::install_interrupt);
 }
 void FakeOs::restore_interrupt_key() {
+  const auto guard = lock();
   log(Call::restore_interrupt);
 }
 
 bool FakeOs::take_interrupt_request() {
+  const auto guard = lock();
   log(Call::take_interrupt);
   const bool pending = interrupt_pending;
   interrupt_pending = false;
@@ -486,6 +538,60 @@ bool FakeOs::take_interrupt_request() {
 void FakeOs::end_process(std::uint8_t status) {
   log(Call::end_process, {}, status);
   throw ProcessEnded{status};
+}
+
+// A reader of the read-ahead: the double's own requests, logged as the
+// batch's are, for names in a directory of its own.
+class FakeReader final : public FileReader {
+ public:
+  explicit FakeReader(FakeOs& os) : FileReader(os), os_(os) {}
+
+  void read_in(std::string_view directory, NameForm form) override {
+    const auto guard = os_.lock();
+    directory_.reset();
+    if (directory.empty()) {
+      directory_.emplace();
+    } else if (const auto host = fake_host_path(directory, form == NameForm::whole)) {
+      directory_ = os_.as_stored(normal_path(*host));
+    }
+  }
+  std::uint8_t current_drive() override { return os_.current_drive(); }
+  OpenAnswer open_file(const OpenName& name) override {
+    if (name.as_it_stands) {
+      left_to_the_batch = true;
+      return open_refused(OS_ACCESS_DENIED);
+    }
+    if (!directory_) {
+      return open_refused(OS_PATH_NOT_FOUND);
+    }
+    const auto guard = os_.lock();
+    ++os_.reader_opens;
+    return os_.open_in(*directory_, name);
+  }
+  void raise_handle_limit(unsigned handles) override { os_.raise_handle_limit(handles); }
+  SeekAnswer seek_to_end(Handle handle) override { return os_.seek_to_end(handle); }
+  SeekAnswer seek_to_start(Handle handle) override { return os_.seek_to_start(handle); }
+  ReadAnswer read(Handle handle, unsigned char* into, std::size_t room) override {
+    return os_.read(handle, into, room);
+  }
+  ReadAnswer read_at(Handle handle, std::uint64_t offset, unsigned char* into,
+                     std::size_t room) override {
+    return os_.read_at(handle, offset, into, room);
+  }
+  bool close(Handle handle) override { return os_.close(handle); }
+
+ private:
+  FakeOs& os_;
+  std::optional<std::string> directory_;
+};
+
+std::unique_ptr<FileReader> FakeOs::file_reader() {
+  const auto guard = lock();
+  if (readers_available == 0) {
+    return nullptr;
+  }
+  --readers_available;
+  return std::make_unique<FakeReader>(*this);
 }
 
 std::uint8_t run_to_end(Run& run) {

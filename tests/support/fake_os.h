@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -97,12 +98,18 @@ class FakeOs final : public OsServices {
   std::optional<std::uint32_t> list_page;
   std::uint64_t now_ms = 0;
   std::uint64_t clock_step_ms = 0;  // the clock moves on by this at every look
+  // Reading ahead: none unless a test asks for it. Readers beyond the count
+  // available cannot be made, as when memory runs out.
+  ReadAheadPlan plan_of_read_ahead;
+  std::size_t readers_available = 64;
+  std::set<std::string> unreadable;  // host paths whose reads fail
 
   // What the double saw.
   std::vector<Request> requests;
   std::string stdout_bytes;
   std::string stderr_bytes;
   std::map<Handle, std::string> open_handles;  // handle to host path
+  std::size_t reader_opens = 0;                // opens a reader of the read-ahead made
 
   std::size_t count(Call call) const;
   // A new process on the same files: standard input and the list from the start.
@@ -157,18 +164,37 @@ class FakeOs final : public OsServices {
   bool rename(std::string_view current, std::string_view next, NameForm form,
               const std::optional<FileIdentity>& file_read) override;
   bool rename_checks_the_file_read() override { return rename_checks; }
+  ReadAheadPlan read_ahead_plan() override { return plan_of_read_ahead; }
+  std::unique_ptr<FileReader> file_reader() override;
   void install_interrupt_handler() override;
   void restore_interrupt_key() override;
   bool take_interrupt_request() override;
   [[noreturn]] void end_process(std::uint8_t status) override;
 
  private:
+  friend class FakeReader;
+  // The readers of a batch's read-ahead make their requests from threads of
+  // their own: every request holds this, a test's hook on a request too.
+  struct RequestLock {
+    std::recursive_mutex mutex;
+    RequestLock() = default;
+    RequestLock(const RequestLock&) {}
+    RequestLock& operator=(const RequestLock&) { return *this; }
+  };
+  std::unique_lock<std::recursive_mutex> lock() const {
+    return std::unique_lock(request_lock_.mutex);
+  }
+  mutable RequestLock request_lock_;
+
   void log(Call call, std::string text = {}, std::size_t size = 0);
+  OpenAnswer open_in(const std::string& directory, const OpenName& name);
 
   FileIdentity identity(const std::string& path);
   // A written name as a path of the double, from the directory entered.
   std::optional<std::string> path_of(std::string_view written, bool as_it_stands,
                                      NameForm form) const;
+  std::optional<std::string> path_in(const std::string& directory, std::string_view written,
+                                     bool as_it_stands, NameForm form) const;
   bool is_directory(const std::string& path) const;
   // A path as the double holds it: where names have no case, the spelling of
   // the file or directory it names, else as it stands.
