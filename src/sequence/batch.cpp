@@ -68,6 +68,19 @@ std::optional<std::uint32_t> dry_run_directory(BatchState& batch) {
   return identity ? std::optional(batch.dry_names.directory_number(*identity)) : std::nullopt;
 }
 
+// Whether a name an earlier entry would free still reaches, on disk, an
+// entry that no earlier entry would rename away. Where names have no case a
+// directory can still hold two entries of one key (Wine on a Linux file
+// system finds the exact spelling first, then any other; so does an NTFS
+// directory with case sensitivity turned on, which Windows itself looks up
+// by the exact spelling alone): the real run then meets the one left.
+bool left_in_place(BatchState& batch, std::string_view name) {
+  if (const auto reached = batch.os.identity_of(name, batch.naming.form)) {
+    return !batch.dry_names.moved(*reached);
+  }
+  return batch.os.name_taken(name, batch.naming.form);  // a directory, a device
+}
+
 // Why a rename that was decided on did not happen, or would not.
 std::string refusal_reason(BatchState& batch, const Run& member, RenameRefusal refusal,
                            std::string_view own_name, std::string_view shown_new) {
@@ -88,7 +101,8 @@ std::string refusal_reason(BatchState& batch, const Run& member, RenameRefusal r
 }
 
 Decided outcome_of(BatchState& batch, const Run& member, const RunOutcome& run_outcome,
-                   std::optional<std::uint32_t> directory, std::string_view own_name) {
+                   std::optional<std::uint32_t> directory, std::string_view own_name,
+                   std::string_view read_name) {
   switch (run_outcome.status) {
     case STATUS_NO_MATCH:
       return {Outcome::not_recognised};
@@ -99,16 +113,17 @@ Decided outcome_of(BatchState& batch, const Run& member, const RunOutcome& run_o
   }
   RenameRefusal refusal = run_outcome.refusal;
   const bool decided = refusal == RenameRefusal::none || refusal == RenameRefusal::name_taken;
-  if (directory && decided) {
+  if (directory && decided && member.examined) {
     const std::string_view next = batch.naming.new_name(member);
     // Taken as the real run would find it: by what earlier entries would put
     // there or free, else as the disk has it.
-    if (batch.dry_names.taken(*directory, key_of(batch, next))
-            .value_or(refusal == RenameRefusal::name_taken)) {
+    const std::optional<bool> taken = batch.dry_names.taken(*directory, key_of(batch, next));
+    if (taken ? *taken || left_in_place(batch, next) : refusal == RenameRefusal::name_taken) {
       refusal = RenameRefusal::name_taken;
     } else {
       refusal = RenameRefusal::none;
-      if (!batch.dry_names.rename(*directory, key_of(batch, own_name), key_of(batch, next))) {
+      if (!batch.dry_names.rename(*directory, key_of(batch, own_name), key_of(batch, next),
+                                  read_name, member.examined->identity)) {
         batch.out_of_memory = true;
       }
     }
@@ -182,12 +197,13 @@ bool take_name(BatchState& batch, const ListEntry& entry) {
     return write_run_error(batch, shown, *refused);
   }
   // A dry run reads the file where its earlier entries would have left it;
-  // a name they would have freed holds no file, as the real open would find.
+  // a name they would have freed holds no file, as the real open would find,
+  // unless another entry of its key is left there.
   const std::optional<std::uint32_t> directory = dry_run_directory(batch);
   std::string read_name(listed.own_name);
   if (directory) {
     const auto looked = batch.dry_names.look(*directory, key_of(batch, listed.own_name));
-    if (looked.state == DryRunNames::State::freed) {
+    if (looked.state == DryRunNames::State::freed && !left_in_place(batch, listed.own_name)) {
       return write_run_error(batch, shown, ERROR_FILE_NOT_FOUND);
     }
     if (looked.state == DryRunNames::State::holds) {
@@ -226,7 +242,8 @@ bool take_name(BatchState& batch, const ListEntry& entry) {
   ++batch.tally.names;
   const std::string shown_new =
       shown_name(listed.directory) + shown_name(batch.naming.new_name(member));
-  const Decided decided = outcome_of(batch, member, run_outcome, directory, listed.own_name);
+  const Decided decided =
+      outcome_of(batch, member, run_outcome, directory, listed.own_name, read_name);
   count(batch.tally, decided.outcome);
   bool written =
       batch.log.line(outcome_line(batch, member, decided, listed.own_name, shown, shown_new));
