@@ -70,10 +70,13 @@ std::optional<std::uint32_t> dry_run_directory(BatchState& batch) {
 
 // Whether a name an earlier entry would free still reaches, on disk, an
 // entry that no earlier entry would rename away. Where names have no case a
-// directory can still hold two entries of one key (Wine on a Linux file
-// system finds the exact spelling first, then any other; so does an NTFS
-// directory with case sensitivity turned on, which Windows itself looks up
-// by the exact spelling alone): the real run then meets the one left.
+// directory can still hold two entries of one key: Wine on a Linux file
+// system has them (and finds the exact spelling first, then any other), and
+// so has an NTFS directory with case sensitivity turned on (which Windows
+// looks up by the exact spelling alone). The real run then meets the one
+// left. Where the name's own spelling reaches the entry renamed away, an
+// entry of another spelling left beside it is not seen: the name counts as
+// free.
 bool left_in_place(BatchState& batch, std::string_view name) {
   if (const auto reached = batch.os.identity_of(name, batch.naming.form)) {
     return !batch.dry_names.moved(*reached);
