@@ -172,6 +172,60 @@ TEST_F(BatchOverTheDouble, NamesWithoutCaseKnowTheFilesOwnName) {
                           {"pic.gif", GIF}, {"b.dat", GIF}, {"B.GIF", ZIP}, {"C.GIF", GIF}}));
 }
 
+// Where names have no case a directory can still hold two entries of one
+// key, as Wine on a Linux file system has them: the dry run follows each
+// file by its identity, so that a name an earlier entry frees still reaches
+// the entry left there, and a file renamed into a name is read under the
+// spelling it was read by, not another entry of that key.
+TEST_F(BatchOverTheDouble, DryRunFollowsEntriesThatDifferOnlyInCase) {
+  const std::string JPEG = "\xFF\xD8\xFF\xE0\x00\x10JFIF"s + std::string(90, 'j');
+  struct Case {
+    std::map<std::string, std::string> start;
+    std::string list;
+    std::vector<std::string> lines;  // as the real run writes them
+    std::map<std::string, std::string> after;
+  };
+  const Case cases[] = {
+      {{{"X.DAT", GIF}, {"x.dat", GIF}},
+       "X.DAT\nx.dat\n",
+       {"X.DAT changed to X.GIF", "x.dat not changed: x.GIF exists",
+        "Names: 2, renamed: 1, not recognised: 0, not changed: 1, run errors: 0"},
+       {{"X.GIF", GIF}, {"x.dat", GIF}}},
+      {{{"X.DAT", GIF}, {"x.dat", JPEG}},
+       "X.DAT\nx.dat\nX.DAT\nX.GIF\nx.jpg\n",
+       {"X.DAT changed to X.GIF", "x.dat changed to x.JPG", "X.DAT: Run time error number: 013",
+        "X.GIF not changed: it already has its extension",
+        "x.jpg not changed: it already has its extension",
+        "Names: 5, renamed: 2, not recognised: 0, not changed: 2, run errors: 1"},
+       {{"X.GIF", GIF}, {"x.JPG", JPEG}}},
+      {{{"x.dat", GIF}, {"X.DAT", TEXT}},
+       "x.dat\nx.gif\n",
+       {"x.dat changed to x.GIF", "x.gif not changed: it already has its extension",
+        "Names: 2, renamed: 1, not recognised: 0, not changed: 1, run errors: 0"},
+       {{"x.GIF", GIF}, {"X.DAT", TEXT}}},
+  };
+  os.names_have_case = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    std::vector<std::string> expected = {std::string(BANNER_TEXT)};
+    expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+    os.files = c.start;
+    os.stdout_bytes.clear();
+    run(" (+L+N)", c.list);
+    std::vector<std::string> predicted;
+    for (const std::string& line : lines()) {
+      predicted.push_back(testing::as_done(line));
+    }
+    EXPECT_EQ(predicted, expected);
+    EXPECT_EQ(os.files, c.start);
+
+    os.stdout_bytes.clear();
+    run(" (+L)", c.list);
+    EXPECT_EQ(lines(), expected);
+    EXPECT_EQ(os.files, c.after);
+  }
+}
+
 TEST_F(BatchOverTheDouble, EveryLineIsPaddedTo79AndEndsInCrLf) {
   os.files = {{"A.DAT", GIF}};
   EXPECT_EQ(run(" (+L)", "A.DAT\n"), STATUS_RENAMED);

@@ -1,6 +1,7 @@
 // Inputs that once made the program do what it must not: names read as
 // settings, a dry run that did not predict the real run, a log line passed
 // over without a word, one failure given two outcomes on two hosts.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,75 @@ TEST_F(BatchRun, DryRunKnowsALinkToARenamedFileLeadsNowhere) {
     EXPECT_EQ(lines[4], "DOWN.DAT: Run time error number: 013");
     EXPECT_EQ(lines[5], "KEPT.DAT changed to KEPT.GIF");
     EXPECT_EQ(lines[7], "SUB/UP.DAT: Run time error number: 013");
+  }
+}
+
+// A directory of a host whose names have no case can still hold two entries
+// that differ only in case: Wine on a Linux file system does (it finds the
+// exact spelling first, then any other), and so does an NTFS directory with
+// case sensitivity turned on. The dry run predicts the real run there: a
+// name an earlier entry renames away still reaches the entry left, and a
+// file renamed into a name is read as the one renamed there.
+TEST_F(BatchRun, WindowsDryRunFollowsEntriesThatDifferOnlyInCase) {
+  ONLY_ON_WINDOWS("two entries of one key, made on the Linux side of Wine");
+  const std::string text(100, 't');
+  struct Case {
+    std::vector<std::string> settings;  // the real run's; the dry run adds N
+    std::string list;
+    std::map<std::string, std::string> start;
+    std::vector<std::string> lines;
+    std::map<std::string, std::string> after;
+  };
+  const std::string two_gifs =
+      "Names: 2, renamed: 1, not recognised: 0, not changed: 1, "
+      "run errors: 0";
+  const Case cases[] = {
+      {{"(+F)", "*.DAT"},
+       "",
+       {{"X.DAT", GIF}, {"x.dat", GIF}},
+       {"X.DAT changed to X.GIF", "x.dat not changed: x.gif exists", two_gifs},
+       {{"X.GIF", GIF}, {"x.dat", GIF}}},
+      {{"(+L+F)"},
+       "x.dat\r\nX.DAT\r\n",
+       {{"X.DAT", GIF}, {"x.dat", GIF}},
+       {"x.dat changed to x.gif", "X.DAT not changed: X.GIF exists", two_gifs},
+       {{"X.DAT", GIF}, {"x.gif", GIF}}},
+      {{"(+L)"},
+       "X.DAT\r\nx.dat\r\n",
+       {{"X.DAT", GIF}, {"x.dat", GIF}},
+       {"X.DAT changed to X.GIF", "x.dat not changed: x.GIF exists", two_gifs},
+       {{"X.GIF", GIF}, {"x.dat", GIF}}},
+      {{"(+L+F)"},
+       "X.DAT\r\nx.dat\r\nX.DAT\r\n",
+       {{"X.DAT", GIF}, {"x.dat", JPEG}},
+       {"X.DAT changed to X.GIF", "x.dat changed to x.jpg", "X.DAT: Run time error number: 013",
+        "Names: 3, renamed: 2, not recognised: 0, not changed: 0, run errors: 1"},
+       {{"X.GIF", GIF}, {"x.jpg", JPEG}}},
+      {{"(+L+F)"},
+       "x.dat\r\nx.gif\r\n",
+       {{"x.dat", GIF}, {"X.DAT", text}},
+       {"x.dat changed to x.gif", "x.gif not changed: it already has its extension", two_gifs},
+       {{"x.gif", GIF}, {"X.DAT", text}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings[0] + " " + c.list);
+    const auto make = [&] {
+      fs::remove_all(dir);
+      fs::create_directories(dir);
+      for (const auto& [name, content] : c.start) {
+        write_file(name, content);
+      }
+    };
+    make();
+    std::vector<std::string> dry_settings = c.settings;
+    dry_settings[0].insert(dry_settings[0].size() - 1, "+N");
+    const Outcome dry = run(dry_settings, c.list);
+    EXPECT_EQ(files(), c.start);
+    const Outcome real = run(c.settings, c.list);
+    EXPECT_EQ(log_lines(real), c.lines);
+    EXPECT_EQ(log_lines({as_done(dry.out), dry.status}), log_lines(real));
+    EXPECT_EQ(dry.status, real.status);
+    EXPECT_EQ(files(), c.after);
   }
 }
 

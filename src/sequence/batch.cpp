@@ -71,6 +71,22 @@ std::optional<std::uint32_t> dry_run_directory(BatchState& batch) {
   return identity ? std::optional(batch.dry_names.directory_number(*identity)) : std::nullopt;
 }
 
+// Whether a name an earlier entry would free still reaches, on disk, an
+// entry that no earlier entry would rename away. Where names have no case a
+// directory can still hold two entries of one key: Wine on a Linux file
+// system has them (and finds the exact spelling first, then any other), and
+// so has an NTFS directory with case sensitivity turned on (which Windows
+// looks up by the exact spelling alone). The real run then meets the one
+// left. Where the name's own spelling reaches the entry renamed away, an
+// entry of another spelling left beside it is not seen: the name counts as
+// free.
+bool left_in_place(BatchState& batch, std::string_view name) {
+  if (const auto reached = batch.os.identity_of(name, batch.naming.form)) {
+    return !batch.dry_names.moved(*reached);
+  }
+  return batch.os.name_taken(name, batch.naming.form);  // a directory, a device
+}
+
 // Why a rename that was decided on did not happen, or would not.
 std::string refusal_reason(BatchState& batch, const Run& member, RenameRefusal refusal,
                            std::string_view own_name, std::string_view shown_new) {
@@ -91,7 +107,8 @@ std::string refusal_reason(BatchState& batch, const Run& member, RenameRefusal r
 }
 
 Decided outcome_of(BatchState& batch, const Run& member, const RunOutcome& run_outcome,
-                   std::optional<std::uint32_t> directory, std::string_view own_name) {
+                   std::optional<std::uint32_t> directory, std::string_view own_name,
+                   std::string_view read_name) {
   switch (run_outcome.status) {
     case STATUS_NO_MATCH:
       return {Outcome::not_recognised};
@@ -102,16 +119,17 @@ Decided outcome_of(BatchState& batch, const Run& member, const RunOutcome& run_o
   }
   RenameRefusal refusal = run_outcome.refusal;
   const bool decided = refusal == RenameRefusal::none || refusal == RenameRefusal::name_taken;
-  if (directory && decided) {
+  if (directory && decided && member.examined) {
     const std::string_view next = batch.naming.new_name(member);
     // Taken as the real run would find it: by what earlier entries would put
     // there or free, else as the disk has it.
-    if (batch.dry_names.taken(*directory, key_of(batch, next))
-            .value_or(refusal == RenameRefusal::name_taken)) {
+    const std::optional<bool> taken = batch.dry_names.taken(*directory, key_of(batch, next));
+    if (taken ? *taken || left_in_place(batch, next) : refusal == RenameRefusal::name_taken) {
       refusal = RenameRefusal::name_taken;
     } else {
       refusal = RenameRefusal::none;
-      if (!batch.dry_names.rename(*directory, key_of(batch, own_name), key_of(batch, next))) {
+      if (!batch.dry_names.rename(*directory, key_of(batch, own_name), key_of(batch, next),
+                                  read_name, member.examined->identity)) {
         batch.out_of_memory = true;
       }
     }
@@ -210,12 +228,13 @@ bool take_name(BatchState& batch, WindowEntry& in_window) {
     return write_run_error(batch, shown, *refused);
   }
   // A dry run reads the file where its earlier entries would have left it;
-  // a name they would have freed holds no file, as the real open would find.
+  // a name they would have freed holds no file, as the real open would find,
+  // unless another entry of its key is left there.
   const std::optional<std::uint32_t> directory = dry_run_directory(batch);
   std::string read_name(listed.own_name);
   if (directory) {
     const auto looked = batch.dry_names.look(*directory, key_of(batch, listed.own_name));
-    if (looked.state == DryRunNames::State::freed) {
+    if (looked.state == DryRunNames::State::freed && !left_in_place(batch, listed.own_name)) {
       return write_run_error(batch, shown, ERROR_FILE_NOT_FOUND);
     }
     if (looked.state == DryRunNames::State::holds) {
@@ -254,7 +273,8 @@ bool take_name(BatchState& batch, WindowEntry& in_window) {
   ++batch.tally.names;
   const std::string shown_new =
       shown_name(listed.directory) + shown_name(batch.naming.new_name(member));
-  const Decided decided = outcome_of(batch, member, run_outcome, directory, listed.own_name);
+  const Decided decided =
+      outcome_of(batch, member, run_outcome, directory, listed.own_name, read_name);
   // A rename asked for, done or refused, may have changed what a name read
   // ahead reaches.
   const bool rename_asked =

@@ -99,15 +99,8 @@ bool DryRunNames::grow_slots() {
   return true;
 }
 
-std::uint32_t DryRunNames::record_of(std::uint32_t directory, std::string_view wanted) {
-  if ((records_ + 1) * 4 > slots_.size() * 3 && !grow_slots()) {
-    return 0;
-  }
-  const std::size_t at = slot_of(directory, wanted);
-  if (slots_[at] != 0) {
-    return slots_[at];
-  }
-  const std::size_t size = HEAD_SIZE + wanted.size();
+std::uint32_t DryRunNames::add_record(std::uint32_t directory, std::string_view text) {
+  const std::size_t size = HEAD_SIZE + text.size();
   if (block_used_ + size > BLOCK) {
     if (blocks_.size() >= 0xFFFFFFFFu / BLOCK) {
       return 0;  // places are 32 bits
@@ -122,36 +115,62 @@ std::uint32_t DryRunNames::record_of(std::uint32_t directory, std::string_view w
   }
   const auto place = static_cast<std::uint32_t>((blocks_.size() - 1) * BLOCK + block_used_);
   char* record = blocks_.back().get() + block_used_;
-  const auto length = static_cast<std::uint16_t>(wanted.size());
+  const auto length = static_cast<std::uint16_t>(text.size());
   const std::uint32_t freed = 0;
   std::memcpy(record, &directory, 4);
   std::memcpy(record + 4, &freed, 4);
   std::memcpy(record + 8, &length, 2);
-  std::memcpy(record + HEAD_SIZE, wanted.data(), wanted.size());
+  std::memcpy(record + HEAD_SIZE, text.data(), text.size());
   block_used_ += size;
-  ++records_;
-  slots_[at] = place + 1;
   return place + 1;
 }
 
-bool DryRunNames::rename(std::uint32_t directory, std::string_view from, std::string_view to) {
-  if (from.size() > LONGEST_KEY || to.size() > LONGEST_KEY) {
+std::uint32_t DryRunNames::record_of(std::uint32_t directory, std::string_view wanted) {
+  if ((records_ + 1) * 4 > slots_.size() * 3 && !grow_slots()) {
+    return 0;
+  }
+  const std::size_t at = slot_of(directory, wanted);
+  if (slots_[at] != 0) {
+    return slots_[at];
+  }
+  const std::uint32_t added = add_record(directory, wanted);
+  if (added != 0) {
+    ++records_;
+    slots_[at] = added;
+  }
+  return added;
+}
+
+bool DryRunNames::rename(std::uint32_t directory, std::string_view from, std::string_view to,
+                         std::string_view read_name, const FileIdentity& file) {
+  if (from.size() > LONGEST_KEY || to.size() > LONGEST_KEY || read_name.size() > LONGEST_KEY) {
     return false;
   }
   const std::uint32_t from_record = record_of(directory, from);
   if (from_record == 0) {
     return false;
   }
-  // What from held: a file renamed there earlier, or the file under it on disk.
+  // The file from holds, renamed there earlier, or else the file on disk
+  // under the name it was read by: a freed key may still reach another entry
+  // of that key.
   const std::uint32_t held = head(from_record - 1).held;
-  const std::uint32_t file = held != 0 ? held : from_record;
-  const std::uint32_t to_record = record_of(directory, to);
+  const std::uint32_t file_record = held != 0 ? held : add_record(directory, read_name);
+  const std::uint32_t to_record = file_record == 0 ? 0 : record_of(directory, to);
   if (to_record == 0) {
     return false;
   }
+  try {
+    moved_.insert(file);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   set_held(from_record - 1, 0);
-  set_held(to_record - 1, file);
+  set_held(to_record - 1, file_record);
   return true;
+}
+
+bool DryRunNames::moved(const FileIdentity& file) const {
+  return moved_.contains(file);
 }
 
 }  // namespace queltrix

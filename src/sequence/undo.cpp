@@ -158,8 +158,9 @@ Undone undo_rename(UndoState& undo, const LoggedRename& entry) {
   }
   const bool taken = old_name_taken(undo, view, back.own_name);
   if (!taken && (undo.dry || undo.os.rename(next.own_name, back.own_name, form, std::nullopt))) {
-    if (view.directory && !undo.dry_names.rename(*view.directory, key_of(undo, next.own_name),
-                                                 key_of(undo, back.own_name))) {
+    if (view.directory &&
+        !undo.dry_names.rename(*view.directory, key_of(undo, next.own_name),
+                               key_of(undo, back.own_name), view.file_at, *file)) {
       undo.out_of_memory = true;
     }
     return {Undone::Kind::renamed};

@@ -86,7 +86,9 @@ bool spells(const std::string& stored, const std::string& path) {
 }  // namespace
 
 std::string FakeOs::as_stored(const std::string& path) const {
-  if (names_have_case) {
+  // The exact spelling first, as Wine finds names on a file system where two
+  // entries may differ only in case.
+  if (names_have_case || files.contains(path) || directories.contains(path)) {
     return path;
   }
   for (const auto& [stored, content] : files) {

@@ -197,7 +197,8 @@ class FakeOs final : public OsServices {
                                      bool as_it_stands, NameForm form) const;
   bool is_directory(const std::string& path) const;
   // A path as the double holds it: where names have no case, the spelling of
-  // the file or directory it names, else as it stands.
+  // the file or directory it names (its own spelling first, when two differ
+  // only in case), else as it stands.
   std::string as_stored(const std::string& path) const;
 
   static constexpr Handle DEVICE_HANDLE{100};
