@@ -164,6 +164,10 @@ TEST(ListCodePage, AListNotUtf8IsReadInItsWritersCodePage) {
       {"\xC9.DAT\n\xC3\x89.DAT\n", 65536, {"\xC3\x89.DAT", "\xC3\x83\xC2\x89.DAT"}, true},
       // UTF-8: bytes as they stand, a later byte that is not UTF-8 too.
       {"\xC3\x89.DAT\n\xC9.DAT\n", 8, {"\xC3\x89.DAT", "\xC9.DAT"}, false},
+      // A character the first block's end cuts is UTF-8 still; bytes there
+      // that no later byte can make a character (too long a form) are not.
+      {"\xC3\x89.DAT\n", 1, {"\xC3\x89.DAT"}, false},
+      {"\xE0\x80\x80.DAT\n", 2, {"\xC3\xA0\xC2\x80\xC2\x80.DAT"}, true},
       // A mark says UTF-8: no page is asked.
       {"\xEF\xBB\xBF\xC9.DAT\n", 65536, {"\xC9.DAT"}, false},
   };
