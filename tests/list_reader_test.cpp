@@ -15,6 +15,7 @@
 #include "sequence/program.h"
 #include "support/fake_os.h"
 #include "support/lines.h"
+#include "support/list_run.h"
 
 namespace queltrix {
 namespace {
@@ -216,17 +217,7 @@ TEST(ListCodePage, TheHostsConversion) {
   EXPECT_EQ(host->utf8_of_code_page(932, "A\x81"), "A\xEF\xBF\xBD");
 }
 
-struct ListRun : ::testing::Test {
-  FakeOs os;
-  std::uint8_t run(const std::string& command, const std::string& list) {
-    os.command = command;
-    os.stdin_bytes = list;
-    os.restart();
-    queltrix::Run program(os);
-    return testing::run_to_end(program);
-  }
-  std::vector<std::string> lines() const { return lines_of(os.stdout_bytes); }
-};
+using ListRun = testing::ListRunOverTheDouble;
 
 // A list whose form is unclear ends as a list that cannot be read, with a
 // line that says why, before any file is touched. One-letter files that the
