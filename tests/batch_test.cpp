@@ -14,6 +14,7 @@
 #include "sequence/undo.h"
 #include "support/fake_os.h"
 #include "support/lines.h"
+#include "support/list_run.h"
 
 namespace queltrix {
 namespace {
@@ -27,17 +28,7 @@ const std::string GIF = "GIF89a" + std::string(94, 'g');
 const std::string ZIP = "PK" + std::string(98, 'z');
 const std::string TEXT = std::string(100, 't');
 
-struct BatchOverTheDouble : ::testing::Test {
-  FakeOs os;
-  std::uint8_t run(const std::string& command, const std::string& list) {
-    os.command = command;
-    os.stdin_bytes = list;
-    os.restart();
-    queltrix::Run program(os);
-    return testing::run_to_end(program);
-  }
-  std::vector<std::string> lines() const { return lines_of(os.stdout_bytes); }
-};
+using BatchOverTheDouble = testing::ListRunOverTheDouble;
 
 // The names a list holds, as its writer meant them, read in the double's
 // short reads (seven bytes at a time: units and marks split across reads).

@@ -15,6 +15,7 @@
 #include "sequence/program.h"
 #include "support/fake_os.h"
 #include "support/lines.h"
+#include "support/list_run.h"
 
 namespace queltrix {
 namespace {
@@ -164,6 +165,10 @@ TEST(ListCodePage, AListNotUtf8IsReadInItsWritersCodePage) {
       {"\xC9.DAT\n\xC3\x89.DAT\n", 65536, {"\xC3\x89.DAT", "\xC3\x83\xC2\x89.DAT"}, true},
       // UTF-8: bytes as they stand, a later byte that is not UTF-8 too.
       {"\xC3\x89.DAT\n\xC9.DAT\n", 8, {"\xC3\x89.DAT", "\xC9.DAT"}, false},
+      // A character the first block's end cuts is UTF-8 still; bytes there
+      // that no later byte can make a character (too long a form) are not.
+      {"\xC3\x89.DAT\n", 1, {"\xC3\x89.DAT"}, false},
+      {"\xE0\x80\x80.DAT\n", 2, {"\xC3\xA0\xC2\x80\xC2\x80.DAT"}, true},
       // A mark says UTF-8: no page is asked.
       {"\xEF\xBB\xBF\xC9.DAT\n", 65536, {"\xC9.DAT"}, false},
   };
@@ -212,17 +217,7 @@ TEST(ListCodePage, TheHostsConversion) {
   EXPECT_EQ(host->utf8_of_code_page(932, "A\x81"), "A\xEF\xBF\xBD");
 }
 
-struct ListRun : ::testing::Test {
-  FakeOs os;
-  std::uint8_t run(const std::string& command, const std::string& list) {
-    os.command = command;
-    os.stdin_bytes = list;
-    os.restart();
-    queltrix::Run program(os);
-    return testing::run_to_end(program);
-  }
-  std::vector<std::string> lines() const { return lines_of(os.stdout_bytes); }
-};
+using ListRun = testing::ListRunOverTheDouble;
 
 // A list whose form is unclear ends as a list that cannot be read, with a
 // line that says why, before any file is touched. One-letter files that the

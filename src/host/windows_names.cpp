@@ -143,99 +143,39 @@ std::string utf8_of(std::u16string_view wide) {
   return out;
 }
 
+// Laxer than the well-formed table, so that what utf8_of writes comes back:
+// a lead with all its continuation bytes is decoded even where it stands for
+// no character (a lone surrogate's three bytes among them); any other byte
+// that begins nothing is U+FFFD.
 std::u16string utf16_of(std::string_view utf8) {
   std::u16string out;
   for (std::size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    const std::size_t length = lead < 0x80       ? 1
-                               : lead >> 5 == 6  ? 2
-                               : lead >> 4 == 14 ? 3
-                               : lead >> 3 == 30 ? 4
-                                                 : 0;
-    char32_t code = length == 1   ? lead
-                    : length == 2 ? (lead & 0x1F)
-                    : length == 3 ? (lead & 0x0F)
-                                  : (lead & 0x07);
-    bool valid = length != 0 && i + length <= utf8.size();
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(utf8[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      code = code << 6 | (next & 0x3F);
-    }
-    if (!valid) {
+    const Utf8Char c = utf8_char_at(utf8, i);
+    if (c.form == Utf8Form::complete || c.form == Utf8Form::unfit) {
+      append_utf16(out, c.code);
+      i += c.length;
+    } else {
       out += u'\uFFFD';
       ++i;
-      continue;
     }
-    i += length;
-    append_utf16(out, code);
   }
   return out;
 }
-
-namespace {
-
-// The length of the UTF-8 sequence a byte begins, 0 for a byte that begins
-// none (a continuation byte, C0, C1, F5-FF).
-std::size_t sequence_length(unsigned char lead) {
-  if (lead < 0x80) {
-    return 1;
-  }
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    return 2;
-  }
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    return 3;
-  }
-  return lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-}
-
-// Whether a byte continues the sequence at its place. The second byte's range
-// shuts out overlong forms, surrogates and code points past U+10FFFF.
-bool continues(unsigned char lead, std::size_t place, unsigned char next) {
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (place == 1) {
-    low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-    high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-  }
-  return next >= low && next <= high;
-}
-
-char32_t decoded(std::string_view sequence) {
-  const auto lead = static_cast<unsigned char>(sequence[0]);
-  char32_t code = sequence.size() == 1   ? lead
-                  : sequence.size() == 2 ? (lead & 0x1F)
-                  : sequence.size() == 3 ? (lead & 0x0F)
-                                         : (lead & 0x07);
-  for (const char next : sequence.substr(1)) {
-    code = code << 6 | (static_cast<unsigned char>(next) & 0x3F);
-  }
-  return code;
-}
-
-}  // namespace
 
 std::u16string ConsoleText::wide_of(std::string_view bytes) {
   const std::string text = std::exchange(held_, {}) + std::string(bytes);
   std::u16string wide;
   wide.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = sequence_length(lead);
-    std::size_t fitting = length == 0 ? 0 : 1;
-    while (fitting != 0 && fitting < length && i + fitting < text.size() &&
-           continues(lead, fitting, static_cast<unsigned char>(text[i + fitting]))) {
-      ++fitting;
-    }
-    if (length != 0 && fitting == length) {
-      append_utf16(wide, decoded(std::string_view(text).substr(i, length)));
-      i += length;
-    } else if (fitting != 0 && i + fitting == text.size()) {
+    const Utf8Char c = utf8_char_at(text, i);
+    if (c.form == Utf8Form::complete) {
+      append_utf16(wide, c.code);
+      i += c.length;
+    } else if (c.form == Utf8Form::cut) {
       held_ = text.substr(i);  // its rest may come with the next write
       break;
     } else {
-      wide += unit_of_(lead);
+      wide += unit_of_(static_cast<unsigned char>(text[i]));
       ++i;
     }
   }
@@ -263,36 +203,8 @@ std::string command_text_from(std::u16string_view text, OemByte oem_byte) {
   return bytes;
 }
 
-bool is_utf8(std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size();) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    const std::size_t length = lead < 0x80       ? 1
-                               : lead >> 5 == 6  ? 2
-                               : lead >> 4 == 14 ? 3
-                               : lead >> 3 == 30 ? 4
-                                                 : 0;
-    if (length == 0 || i + length > bytes.size()) {
-      return false;
-    }
-    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(bytes[i + k]);
-      if ((next & 0xC0) != 0x80) {
-        return false;
-      }
-      code = code << 6 | (next & 0x3F);
-    }
-    static constexpr std::array<char32_t, 5> SMALLEST = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < SMALLEST[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-      return false;
-    }
-    i += length;
-  }
-  return true;
-}
-
 bool windows_takes_whole_name(std::string_view name) {
-  if (!is_utf8(name)) {
+  if (!is_utf8(name, false)) {
     return false;
   }
   for (std::size_t start = 0; start <= name.size();) {

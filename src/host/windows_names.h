@@ -33,10 +33,6 @@ bool has_wildcards(std::u16string_view word);
 std::string utf8_of(std::u16string_view wide);
 std::u16string utf16_of(std::string_view utf8);
 
-// Whether bytes are UTF-8 as Windows names need it: no overlong form, no
-// surrogate, nothing past U+10FFFF.
-bool is_utf8(std::string_view bytes);
-
 // Whether Windows opens a whole name (UTF-8) as the file it names. Windows
 // holds names in UTF-16, so bytes that are not UTF-8 name no file; and it
 // drops the periods and blanks at the end of a component before it looks, so

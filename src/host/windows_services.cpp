@@ -9,14 +9,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "host/file_reader.h"
 #include "host/host_services.h"
+#include "host/windows_console.h"
 #include "host/windows_names.h"
 #include "shared/letters.h"
-#include "shared/utf8.h"
 
 namespace queltrix {
 
@@ -63,11 +62,6 @@ bool interrupt_arrives() {
   return false;
 }
 
-bool is_console(HANDLE handle) {
-  DWORD mode = 0;
-  return ::GetConsoleMode(handle, &mode) != 0;
-}
-
 HANDLE native(Handle handle) {
   return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(handle));
 }
@@ -90,49 +84,6 @@ std::wstring widened(std::string_view bytes) {
     wide += static_cast<wchar_t>(static_cast<unsigned char>(byte));
   }
   return wide;
-}
-
-unsigned char oem_byte(char16_t unit) {
-  const wchar_t wide = static_cast<wchar_t>(unit);
-  char bytes[4] = {};
-  BOOL substituted = FALSE;
-  // No best fit: a full-width letter must never become the ASCII letter it
-  // looks like, or a file the user never named would be opened.
-  const int count = ::WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, &wide, 1, bytes,
-                                          sizeof bytes, nullptr, &substituted);
-  if (count != 1 || substituted) {
-    return 0xFF;
-  }
-  return static_cast<unsigned char>(bytes[0]);
-}
-
-// A byte that is not UTF-8 shows as the console's output code page shows it.
-char16_t console_code_page_unit(unsigned char byte) {
-  const char narrow = static_cast<char>(byte);
-  wchar_t wide = 0;
-  if (::MultiByteToWideChar(::GetConsoleOutputCP(), 0, &narrow, 1, &wide, 1) != 1) {
-    return u'\uFFFD';
-  }
-  return static_cast<char16_t>(wide);
-}
-
-// In pieces the console takes at once, never between the two halves of a
-// surrogate pair. Answers whether all of it went out.
-bool write_console(HANDLE console, std::u16string_view wide) {
-  constexpr std::size_t PIECE = 8192;
-  while (!wide.empty()) {
-    std::size_t piece = std::min(wide.size(), PIECE);
-    if (piece < wide.size() && is_high_surrogate(wide[piece - 1])) {
-      --piece;
-    }
-    DWORD written = 0;
-    if (!::WriteConsoleW(console, wide.data(), static_cast<DWORD>(piece), &written, nullptr) ||
-        written == 0) {
-      return false;
-    }
-    wide.remove_prefix(written);
-  }
-  return true;
 }
 
 bool drive_exists(char letter) {
@@ -168,42 +119,6 @@ std::wstring current_directory() {
 std::wstring from_utf8(std::string_view utf8) {
   const std::u16string wide = utf16_of(utf8);
   return {reinterpret_cast<const wchar_t*>(wide.data()), wide.size()};
-}
-
-// A list's bytes of a code page as UTF-8; a name with a byte the page
-// cannot decode gets U+FFFD for each byte outside ASCII, never a guess.
-std::string utf8_of_page(UINT page, std::string_view bytes) {
-  if (bytes.empty()) {
-    return {};
-  }
-  const int size = static_cast<int>(bytes.size());
-  const int count =
-      ::MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
-  if (count <= 0) {
-    std::string kept;
-    for (const char byte : bytes) {
-      kept += static_cast<unsigned char>(byte) < 0x80 ? std::string(1, byte) : "\xEF\xBF\xBD";
-    }
-    return kept;
-  }
-  std::u16string wide(static_cast<std::size_t>(count), u'\0');
-  ::MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, bytes.data(), size,
-                        reinterpret_cast<wchar_t*>(wide.data()), count);
-  return utf8_of(wide);
-}
-
-// The command text holds the OEM code page's bytes (the list's path among
-// them): its paths are decoded from that page.
-std::wstring from_console_code_page(std::string_view bytes) {
-  if (bytes.empty()) {
-    return {};
-  }
-  const int count =
-      ::MultiByteToWideChar(CP_OEMCP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(count), L'\0');
-  ::MultiByteToWideChar(CP_OEMCP, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(),
-                        count);
-  return wide;
 }
 
 // Which file a handle reaches: the 128-bit file id where the volume gives one
@@ -330,27 +245,6 @@ std::size_t WindowsServices::component_limit() {
 std::string WindowsServices::command_text() {
   const std::u16string_view line(reinterpret_cast<const char16_t*>(::GetCommandLineW()));
   return command_text_from(line.substr(command_text_start(line)), oem_byte);
-}
-
-// A console shows wide text: the program's UTF-8 goes to it through
-// WriteConsoleW, so that a name shows as it is named, whatever the console's
-// code page. Redirected, the bytes go out as they are: no text-mode
-// translation, so a line end stays CR LF, and a log holds the UTF-8 written.
-// Wine's console on a Unix terminal hands the wide text on in the terminal's
-// own encoding and redraws its screen with cursor controls, so the bytes a
-// Unix terminal receives are not the program's; Windows's console shows the
-// characters.
-std::size_t WindowsServices::write_to(unsigned long which, ConsoleText& text, const char* bytes,
-                                      std::size_t count) {
-  const HANDLE stream = ::GetStdHandle(which);
-  if (is_console(stream)) {
-    return write_console(stream, text.wide_of({bytes, count})) ? count : 0;
-  }
-  DWORD written = 0;
-  if (!::WriteFile(stream, bytes, static_cast<DWORD>(count), &written, nullptr)) {
-    return 0;
-  }
-  return written;
 }
 
 std::size_t WindowsServices::write_stdout(const char* bytes, std::size_t count) {
@@ -851,13 +745,8 @@ bool WindowsServices::take_interrupt_request() {
 
 // A character cut at the end of the last write is shown as its bytes.
 void WindowsServices::end_process(std::uint8_t status) {
-  for (const auto& [which, text] :
-       {std::pair{STD_OUTPUT_HANDLE, &stdout_text_}, std::pair{STD_ERROR_HANDLE, &stderr_text_}}) {
-    const std::u16string rest = text->rest();
-    if (!rest.empty()) {
-      write_console(::GetStdHandle(which), rest);
-    }
-  }
+  write_rest(STD_OUTPUT_HANDLE, stdout_text_);
+  write_rest(STD_ERROR_HANDLE, stderr_text_);
   ::ExitProcess(status);
 }
 

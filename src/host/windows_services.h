@@ -66,10 +66,6 @@ class WindowsServices final : public OsServices {
 
  private:
   static std::wstring path_of(std::string_view name, NameForm form);
-  // Writes bytes to standard output or error: to a console as wide text,
-  // else as they are. Answers how many bytes went out.
-  std::size_t write_to(unsigned long which, ConsoleText& text, const char* bytes,
-                       std::size_t count);
 
   void* list_;  // standard input, or the list file named instead
   // The disk files standard output and the list are, once looked at.

@@ -1,6 +1,5 @@
 #include "identify/plain_text.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -32,68 +31,19 @@ struct TextSeen {
   bool enough() const { return line_end && besides_blanks; }
 };
 
-// Whether the first bytes of a UTF-8 sequence of this length, cut by the
-// block's end, can begin a valid character: their continuation bytes are
-// such, and some code point in reach is neither too small for the length, a
-// surrogate nor past the last one.
-bool begins_a_character(std::string_view cut, std::size_t length, std::uint32_t lead_bits,
-                        std::uint32_t least) {
-  std::uint32_t low = lead_bits;
-  std::uint32_t high = lead_bits;
-  for (std::size_t k = 1; k < length; ++k) {
-    std::uint32_t bits_low = 0x00;
-    std::uint32_t bits_high = 0x3F;
-    if (k < cut.size()) {
-      const auto next = static_cast<unsigned char>(cut[k]);
-      if ((next & 0xC0) != 0x80) {
-        return false;
-      }
-      bits_low = bits_high = next & 0x3F;
-    }
-    low = low << 6 | bits_low;
-    high = high << 6 | bits_high;
-  }
-  low = std::max(low, least);
-  high = std::min<std::uint32_t>(high, 0x10FFFF);
-  const bool only_surrogates = low >= 0xD800 && high <= 0xDFFF;
-  return low <= high && !only_surrogates;
-}
-
-// Valid UTF-8; in a full block the block's end may cut a character that the
-// bytes it keeps can begin.
+// Well-formed UTF-8; in a full block the block's end may cut a character
+// that the bytes it keeps can begin.
 bool utf8_text(std::string_view text, bool full_block, TextSeen& seen) {
   for (std::size_t at = 0; at < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = 0;
-    std::uint32_t code = 0;
-    std::uint32_t least = 0;
-    if (lead < 0x80) {
-      length = 1, code = lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2, code = lead & 0x1F, least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3, code = lead & 0x0F, least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4, code = lead & 0x07, least = 0x10000;
-    } else {
+    const Utf8Char c = utf8_char_at(text, at);
+    if (c.form == Utf8Form::cut) {
+      return full_block;
+    }
+    if (c.form != Utf8Form::complete || !printable(c.code)) {
       return false;
     }
-    if (at + length > text.size()) {
-      return full_block && begins_a_character(text.substr(at), length, code, least);
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[at + k]);
-      if ((next & 0xC0) != 0x80) {
-        return false;
-      }
-      code = code << 6 | (next & 0x3F);
-    }
-    if (code < least || code > 0x10FFFF || is_high_surrogate(code) || is_low_surrogate(code) ||
-        !printable(code)) {
-      return false;
-    }
-    seen.add(code);
-    at += length;
+    seen.add(c.code);
+    at += c.length;
   }
   return true;
 }

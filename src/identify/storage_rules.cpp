@@ -53,6 +53,15 @@ bool cpio_name(std::string_view text, std::size_t at, std::uint64_t length) {
                      [](char c) { return static_cast<unsigned char>(c) >= 0x20; });
 }
 
+// The header through the member's name, where the mode is one cpio writes
+// and the name after the header holds together.
+Span cpio_header_span(std::string_view text, std::size_t header, std::uint64_t mode,
+                      std::uint64_t name_length) {
+  return cpio_mode(mode) && cpio_name(text, header, name_length)
+             ? Span{1, header + static_cast<std::size_t>(name_length)}
+             : Span{};
+}
+
 }  // namespace
 
 Span compress_flags(std::span<const char> block) {
@@ -76,9 +85,7 @@ Span cpio_new_header(std::span<const char> block) {
   }
   const std::uint64_t mode = *digits_of(text.substr(14, 8), 16);
   const std::uint64_t name_length = *digits_of(text.substr(94, 8), 16);
-  return cpio_mode(mode) && cpio_name(text, HEADER, name_length)
-             ? Span{1, HEADER + static_cast<std::size_t>(name_length)}
-             : Span{};
+  return cpio_header_span(text, HEADER, mode, name_length);
 }
 
 // 070707, then octal fields: six of 6 digits (the mode the third), the time
@@ -91,9 +98,7 @@ Span cpio_old_ascii_header(std::span<const char> block) {
   }
   const std::uint64_t mode = *digits_of(text.substr(18, 6), 8);
   const std::uint64_t name_length = *digits_of(text.substr(59, 6), 8);
-  return cpio_mode(mode) && cpio_name(text, HEADER, name_length)
-             ? Span{1, HEADER + static_cast<std::size_t>(name_length)}
-             : Span{};
+  return cpio_header_span(text, HEADER, mode, name_length);
 }
 
 // The binary form: 13 numbers of 16 bits in the byte order the magic shows
@@ -106,9 +111,7 @@ Span cpio_binary_header(std::span<const char> block) {
     return little ? little_endian(block, position, 2) : big_endian(block, position, 2);
   };
   const std::uint64_t name_length = half(21);
-  return cpio_mode(half(7)) && cpio_name(text_of(block), HEADER, name_length)
-             ? Span{1, HEADER + static_cast<std::size_t>(name_length)}
-             : Span{};
+  return cpio_header_span(text_of(block), HEADER, half(7), name_length);
 }
 
 // RE~^, the header's length (7 at least), its flags: volume, comment,

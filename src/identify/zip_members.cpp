@@ -384,8 +384,7 @@ std::optional<FilePlace> central_directory_place(std::span<const char> last_byte
 
 std::optional<Package> zip_package(const ZipReads& reads, bool long_extensions) {
   const auto package = any_package(reads);
-  if (!package || (package->extension.size() > NEW_EXT_WIDTH &&
-                   !long_extensions)) {
+  if (!package || (package->extension.size() > NEW_EXT_WIDTH && !long_extensions)) {
     return std::nullopt;
   }
   return package;

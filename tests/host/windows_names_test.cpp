@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sequence/program.h"
+#include "shared/utf8.h"
 #include "support/fake_os.h"
 
 namespace queltrix {
@@ -169,13 +170,13 @@ TEST(WindowsWholeNames, LoneSurrogatesKeepTheirUnitsAndAreNoUtf8) {
   for (const std::u16string& wide : {lone_high, lone_low}) {
     const std::string bytes = utf8_of(wide);
     EXPECT_EQ(bytes.find("\xEF\xBF\xBD"), std::string::npos) << "no U+FFFD";
-    EXPECT_FALSE(is_utf8(bytes));
+    EXPECT_FALSE(is_utf8(bytes, false));
     EXPECT_FALSE(windows_takes_whole_name(bytes));
     EXPECT_EQ(utf16_of(bytes), wide) << "the same unit comes back";
   }
   const std::u16string pair = u"x\xD83D\xDE00.dat";
   EXPECT_EQ(utf8_of(pair), "x\xF0\x9F\x98\x80.dat");
-  EXPECT_TRUE(is_utf8(utf8_of(pair)));
+  EXPECT_TRUE(is_utf8(utf8_of(pair), false));
 }
 
 TEST(WindowsOpenText, RelativeUnlessADriveWasWritten) {
