@@ -38,6 +38,28 @@ for command in "$preview" "$batch" "$nul_batch" "$undo" "$per_file" \
   grep -qF -- "$command" <<<"$manual" || fail "the manual does not hold: $command"
 done
 
+# The same commands for Windows, which run only there: README and the quick
+# start in the Windows ZIP must give them alike.
+windows_commands=(
+  'dir /b /s /a-d D:\RECOVER | queltrix (+L+N+X) > preview.log'
+  'dir /b /s /a-d D:\RECOVER | queltrix (+L+X) > batch.log'
+  'queltrix (+U) batch.log > undo.log'
+  'dir /b /s /a-d "%USERPROFILE%\Downloads" | queltrix (+L+F+N+X) > preview.log'
+  'dir /b /s /a-d "%USERPROFILE%\Downloads" | queltrix (+L+F+X) > downloads.log'
+  'queltrix (+U+F) downloads.log > undo.log'
+  "(Get-ChildItem D:\RECOVER -Recurse -File -Force).FullName | queltrix '(+L+N+X)' > preview.log"
+  "(Get-ChildItem D:\RECOVER -Recurse -File -Force).FullName | queltrix '(+L+X)' > batch.log"
+  "queltrix '(+U)' batch.log > undo.log"
+  "(Get-ChildItem ~\Downloads -Recurse -File).FullName | queltrix '(+L+F+N+X)' > preview.log"
+  "(Get-ChildItem ~\Downloads -Recurse -File).FullName | queltrix '(+L+F+X)' > downloads.log"
+  "queltrix '(+U+F)' downloads.log > undo.log"
+)
+for command in "${windows_commands[@]}"; do
+  for document in README.md packaging/QUICKSTART.txt; do
+    grep -qF -- "    $command" "$top/$document" || fail "$document does not hold: $command"
+  done
+done
+
 make_tree() {
   rm -rf "$scratch/work" && mkdir -p "$scratch/work/recovered/FOUND.000" "$scratch/work/recovered/FOUND.001"
   cd "$scratch/work" || exit 1
