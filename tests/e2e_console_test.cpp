@@ -272,4 +272,88 @@ TEST_F(Console, CmdScriptFormsRunAsDocumented) {
                   }));
 }
 
+// The first commands README and QUICKSTART give for cmd.exe, run by Wine's
+// cmd as they are written there (with the scratch tree for D:\RECOVER and a
+// profile folder with a blank in its name): each preview changes nothing,
+// each batch fixes what is misnamed and leaves right names alone, and each
+// undo restores all.
+TEST_F(Console, CmdFirstRunsRunAsDocumented) {
+  ONLY_ON_WINDOWS("cmd.exe");
+  const std::vector<std::string> previews = {
+      R"(dir /b /s /a-d D:\RECOVER | queltrix (+L+N+X) > preview.log)",
+      R"(dir /b /s /a-d "%USERPROFILE%\Downloads" | queltrix (+L+F+N+X) > preview.log)",
+  };
+  const std::vector<std::string> batches = {
+      R"(dir /b /s /a-d D:\RECOVER | queltrix (+L+X) > batch.log)",
+      R"(dir /b /s /a-d "%USERPROFILE%\Downloads" | queltrix (+L+F+X) > downloads.log)",
+  };
+  const std::vector<std::string> undos = {
+      R"(queltrix (+U) batch.log > undo.log)",
+      R"(queltrix (+U+F) downloads.log > undo.log)",
+  };
+  const fs::path root = fs::path(QUELTRIX_FIXTURES).parent_path().parent_path().parent_path();
+  for (const char* document : {"README.md", "packaging/QUICKSTART.txt"}) {
+    std::ifstream in(root / document, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    for (const std::vector<std::string>* lines : {&previews, &batches, &undos}) {
+      for (const std::string& line : *lines) {
+        EXPECT_NE(text.find("    " + line + "\n"), std::string::npos)
+            << document << " does not hold: " << line;
+      }
+    }
+  }
+
+  const std::string png = "\x89PNG\r\n\x1a\n" + std::string(92, '\0');
+  const std::string text(100, 't');
+  write_file("RECOVER/FOUND.000/FILE0001.CHK", GIF);
+  write_file("RECOVER/FOUND.000/FILE0002.CHK", text);
+  write_file("RECOVER/FOUND.001/FILE0003.CHK", ZIP);
+  write_file("u s/Downloads/photo.dat", png);
+  write_file("u s/Downloads/report.docx", ZIP);
+  write_file("u s/Downloads/notes.txt", text);
+  const std::map<std::string, std::string> start = files();
+
+  std::vector<std::string> words = program_command();
+  std::string folder = "Z:" + fs::path(words.back()).parent_path().string();
+  std::replace(folder.begin(), folder.end(), '/', '\\');
+  words.back() = "cmd";
+  words.insert(words.end(), {"/c", "script.cmd"});
+  // Runs the lines as one script; what it leaves, without the script and logs.
+  const auto run_script = [&](const std::vector<std::string>& lines) {
+    std::string script =
+        "@echo off\r\nset \"PATH=" + folder + ";%PATH%\"\r\nset \"USERPROFILE=%CD%\\u s\"\r\n";
+    for (std::string line : lines) {
+      const std::size_t at = line.find("D:\\RECOVER");
+      if (at != std::string::npos) {
+        line.replace(at, 10, "RECOVER");
+      }
+      script += line + "\r\n";
+    }
+    write_file("script.cmd", script);
+    const Outcome o = run_words(words);
+    EXPECT_EQ(o.status, 0) << o.out;
+    std::map<std::string, std::string> left = files();
+    for (const char* name :
+         {"script.cmd", "preview.log", "batch.log", "downloads.log", "undo.log"}) {
+      left.erase(name);
+    }
+    return left;
+  };
+
+  EXPECT_EQ(run_script(previews), start);
+  EXPECT_NE(read_file("preview.log").find("photo.dat would change to "), std::string::npos)
+      << read_file("preview.log");
+  EXPECT_EQ(run_script(batches), (std::map<std::string, std::string>{
+                                     {"RECOVER/FOUND.000/FILE0001.GIF", GIF},
+                                     {"RECOVER/FOUND.000/FILE0002.CHK", text},
+                                     {"RECOVER/FOUND.001/FILE0003.ZIP", ZIP},
+                                     {"u s/Downloads/photo.png", png},
+                                     {"u s/Downloads/report.docx", ZIP},
+                                     {"u s/Downloads/notes.txt", text},
+                                 }));
+  const std::string log = read_file("downloads.log");
+  EXPECT_NE(log.find("report.docx not changed: .docx is a ZIP format"), std::string::npos) << log;
+  EXPECT_EQ(run_script(undos), start);
+}
+
 }  // namespace
