@@ -16,6 +16,7 @@
 #include "host/windows_console.h"
 #include "host/windows_names.h"
 #include "shared/letters.h"
+#include "shared/utf8.h"
 
 namespace queltrix {
 
@@ -390,6 +391,11 @@ std::uint16_t WindowsServices::enter_directory(std::string_view path, NameForm) 
   }
   // A directory comes from a list or the arguments, which the program holds
   // in UTF-8 (the list reader decodes a list of a code page), in either form.
+  // Bytes that are not UTF-8 name no directory: decoded leniently, a too-long
+  // form such as C0 AF would become a separator.
+  if (!is_utf8(path, false)) {
+    return OS_PATH_NOT_FOUND;
+  }
   if (!::SetCurrentDirectoryW(from_utf8(path).c_str())) {
     const DWORD error = ::GetLastError();
     ::SetCurrentDirectoryW(start_.c_str());
