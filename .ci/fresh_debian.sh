@@ -97,12 +97,13 @@ printf 'QUELTRIX version 1.0 Made by the QUELTRIX team 2026\r\n\r\nRun time erro
 echo "fresh Debian 12: the installed package ran: banner and error 004, status 32"
 EOF
 
-# proc for the tests and the tools; ptys of the root's own for the tests that
+# proc and sys for the tests and the tools; ptys of the root's own for the tests that
 # hold a pseudo-terminal; shared memory for Wine.
 unshare --mount --propagation private -- bash -c '
   set -e
   root=$1
   mount -t proc proc "$root/proc"
+  mount -t sysfs sysfs "$root/sys"  # as on a machine: the C library counts processors there
   mount -t devpts -o newinstance,ptmxmode=0666,mode=620 devpts "$root/dev/pts"
   mount --bind "$root/dev/pts/ptmx" "$root/dev/ptmx"
   mount -t tmpfs tmpfs "$root/dev/shm"

@@ -91,7 +91,11 @@ check_sequence "(+X) LETTER.CHK" '^newfstatat' '^openat' '^(newfstatat|fstat)' '
   '^read\(<fd>, .*, 4096\)' "^pread64\(<fd>, .*, 4096, $(($(stat -c %s LETTER.CHK) - 4096))\) += 4096$" \
   '^close' '^(newfstatat|fstat)\(1, ' '^newfstatat' '^renameat2\(AT_FDCWD, "LETTER.CHK", AT_FDCWD, "LETTER.ZIP"'
 mkdir -p members && for i in $(seq 1 120); do printf '%s' "$i" >"members/member_with_a_long_name_$i.txt"; done
-(cd members && zip -q -X ../MANY.CHK ./*)
+# Python's zipfile writes it: README's packages hold python3, not zip.
+python3 -c 'import pathlib, sys, zipfile
+with zipfile.ZipFile("MANY.CHK", "w") as archive:
+    for member in sorted(pathlib.Path("members").iterdir()):
+        archive.write(member, member.name)'
 directory_size=$(od -An -tu4 -j $(($(stat -c %s MANY.CHK) - 10)) -N4 MANY.CHK | tr -d ' ')
 directory_offset=$(od -An -tu4 -j $(($(stat -c %s MANY.CHK) - 6)) -N4 MANY.CHK | tr -d ' ')
 check_sequence "(+X) MANY.CHK" '^newfstatat' '^openat' '^(newfstatat|fstat)' '^fcntl' \
