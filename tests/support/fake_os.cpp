@@ -464,7 +464,12 @@ ReadAnswer FakeOs::read_at(Handle handle, std::uint64_t offset, unsigned char* i
   }
   const std::string& content = files[open_handles.at(handle)];
   const std::size_t end = content.size() - std::min(read_shortfall, content.size());
-  const std::size_t got = offset < end ? std::min<std::size_t>(room, end - offset) : 0;
+  // An offset past the content (a file that says it is larger than it is)
+  // reads nothing, as pread past the end does.
+  if (offset >= end) {
+    return {true, 0};
+  }
+  const std::size_t got = std::min<std::size_t>(room, end - offset);
   std::memcpy(into, content.data() + offset, got);
   return {true, got};
 }
