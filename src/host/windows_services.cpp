@@ -736,9 +736,7 @@ bool holds_file_read(HANDLE file, const std::wstring& current,
 // The new name as the file system takes it: a full path in NT form, of any
 // length, a share's too. Empty when it has no full path.
 std::wstring nt_form_of(const std::wstring& next) {
-  const std::wstring full = grown_path([&](DWORD room, wchar_t* into) {
-    return ::GetFullPathNameW(next.c_str(), room, into, nullptr);
-  });
+  const std::wstring full = full_path_of(next);
   if (full.empty()) {
     return {};
   }
