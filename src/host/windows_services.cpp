@@ -793,8 +793,9 @@ namespace {
 // never asks for the current directory. While a directory's runs go on the
 // batch holds it as its current directory, so it cannot be renamed; one
 // renamed before the batch enters it sends the reader to what its path names
-// then, and the rename handle's check of the file read refuses a file that
-// is not the one the name reaches in the directory entered.
+// then, and the check of the file read (on the rename handle, or in a dry
+// run the look at the name) tells a file that is not the one the name
+// reaches in the directory entered.
 class WindowsReader final : public FileReader {
  public:
   WindowsReader(OsServices& host, std::wstring start)
