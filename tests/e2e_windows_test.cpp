@@ -155,6 +155,64 @@ TEST_F(EndToEnd, WindowsFileOpenForWritingIsASharingViolation) {
   EXPECT_EQ(files(), (std::map<std::string, std::string>{{"HELD.DAT", GIF}}));
 }
 
+// Past its first 16 names a batch reads ahead on threads of its own, each
+// opening a full path rather than the name in the directory the batch is in:
+// device names, a file another process holds open for writing and names of
+// a subdirectory end as they do read in order.
+TEST_F(BatchRun, WindowsNamesReadAheadEndAsInOrder) {
+  ONLY_ON_WINDOWS("Windows devices and sharing");
+  std::string list;
+  std::vector<std::string> expected;
+  std::map<std::string, std::string> after;
+  const auto renamed = [&](const std::string& directory, const std::string& stem) {
+    write_file(directory + stem + ".DAT", GIF);
+    list += (directory.empty() ? "" : "SUB\\") + stem + ".DAT\r\n";
+    const std::string shown_directory = directory.empty() ? "" : "SUB\\";
+    expected.push_back(shown_directory + stem + ".DAT changed to " + shown_directory + stem +
+                       ".GIF");
+    after[directory + stem + ".GIF"] = GIF;
+  };
+  for (int i = 0; i < 20; ++i) {
+    renamed("", "F" + std::to_string(10 + i));
+  }
+  write_file("HELD.DAT", GIF);
+  after["HELD.DAT"] = GIF;
+  // As single runs end: a name the rules take for a device is refused as
+  // one (027), a name Windows would open as a device is not opened (065).
+  struct Refused {
+    std::string name;
+    std::string error;
+  };
+  const Refused refused[] = {{"NUL.TXT", "065"}, {"SUB\\COM1.DAT", "065"}, {"HELD.DAT", "065"},
+                             {"con.dat", "065"}, {"SUB\\AUX", "027"},      {"COM1", "027"}};
+  for (const Refused& name : refused) {
+    list += name.name + "\r\n";
+    expected.push_back(name.name + ": Run time error number: " + name.error);
+    renamed(name.name.rfind("SUB", 0) == 0 ? "SUB/" : "", "G" + std::to_string(expected.size()));
+  }
+  int in[2], out[2];
+  ASSERT_EQ(::pipe(in), 0);
+  ASSERT_EQ(::pipe(out), 0);
+  std::vector<std::string> words = launcher_words();
+  words.push_back(helper_program("hold_open"));
+  words.push_back("HELD.DAT");
+  const pid_t holder = spawn_words(words, in[0], out[1]);
+  ::close(in[0]);
+  ::close(out[1]);
+  char said[5] = {};
+  ASSERT_EQ(::read(out[0], said, 4), 4);
+  ASSERT_STREQ(said, "held");
+  const Outcome o = run({"(+L)"}, list);
+  ::close(in[1]);
+  ::close(out[0]);
+  EXPECT_EQ(wait_for(holder), 0);
+  EXPECT_EQ(o.status, 32);
+  const auto lines = log_lines(o);
+  ASSERT_GE(lines.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + expected.size()), expected);
+  EXPECT_EQ(files(), after) << "nothing is created";
+}
+
 TEST_F(EndToEnd, WindowsDeviceNamesAreNeverOpened) {
   ONLY_ON_WINDOWS("Windows devices");
   for (const std::string name : {"COM1", "aux", "COM2:", "RDR", "KBD$", "CLOCK$"}) {

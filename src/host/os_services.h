@@ -103,6 +103,23 @@ struct ReadAheadPlan {
   bool takes_back_unbegun = true;
 };
 
+// The plan for a process that may run on this many cores. Many requests at
+// once help wherever a request waits on the device: an SSD and a network
+// file system answer a queue faster than one request at a time, a disk
+// reorders it. A core is left to the batch's own thread, which bounds the
+// batch beyond 16 readers. On two cores a file already in the cache is read
+// faster than one reader is handed it and woken (a batch of 30,000 such
+// files took 1.7 times as long with one): the batch reads in order there.
+// The first names are read in order too: a short list does not pay for
+// starting threads.
+inline ReadAheadPlan read_ahead_plan_for_cores(unsigned cores) {
+  if (cores < 3) {
+    return {};
+  }
+  const unsigned threads = cores - 1 < 16 ? cores - 1 : 16;
+  return {threads, 4 * std::size_t{threads}, 16};
+}
+
 class FileReader;
 
 class OsServices {

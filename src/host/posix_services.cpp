@@ -11,7 +11,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -675,26 +674,13 @@ class PosixReader final : public FileReader {
 
 }  // namespace
 
-// Many requests at once help wherever a request waits on the device: an SSD
-// and a network file system answer a queue faster than one request at a
-// time, a disk reorders it. A core is left to the batch's own thread, which
-// bounds the batch beyond 16 readers. On two cores a file already in the
-// page cache is read faster than one reader is handed it and woken (a
-// batch of 30,000 such files took 1.7 times as long with one): the batch
-// reads in order there. The first names are read in order too: a short
-// list does not pay for starting threads.
+// The cores this process may run on, which a pinned or confined process
+// has fewer of than the machine.
 ReadAheadPlan PosixServices::read_ahead_plan() {
-  // The cores this process may run on, which a pinned or confined process
-  // has fewer of than the machine.
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
   const int count = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
-  const unsigned cores = static_cast<unsigned>(count);
-  if (cores < 3) {
-    return {};
-  }
-  const unsigned threads = std::min(cores - 1, 16u);
-  return {threads, 4 * std::size_t{threads}, 16};
+  return read_ahead_plan_for_cores(static_cast<unsigned>(count));
 }
 
 std::unique_ptr<FileReader> PosixServices::file_reader() {

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <initializer_list>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -122,6 +124,38 @@ std::wstring from_utf8(std::string_view utf8) {
   return {reinterpret_cast<const wchar_t*>(wide.data()), wide.size()};
 }
 
+// A name's wide form: a whole name is the UTF-8 the program holds, decoded
+// without loss; an 8.3 name's bytes are ASCII by the name rules, and a list's
+// paths and directories come in the console's code page, as other programs
+// write them.
+std::wstring path_of(std::string_view name, NameForm form) {
+  if (form == NameForm::whole) {
+    return from_utf8(name);
+  }
+  return from_console_code_page(name);
+}
+
+// The full path Windows makes of a path before it opens it: "." and ".."
+// taken away, "/" as "\\", the periods and blanks at the end of its last
+// component dropped. Empty when Windows makes none.
+std::wstring full_path_of(const std::wstring& path) {
+  return grown_path([&](DWORD room, wchar_t* into) {
+    return ::GetFullPathNameW(path.c_str(), room, into, nullptr);
+  });
+}
+
+// The drive of a directory's full path, 1 for A; one without a letter (a
+// UNC path) counts as C.
+std::uint8_t drive_of(const std::wstring& directory) {
+  if (directory.size() >= 2 && directory[1] == L':') {
+    const wchar_t letter = directory[0] & ~0x20;
+    if (letter >= L'A' && letter <= L'Z') {
+      return static_cast<std::uint8_t>(letter - L'A' + 1);
+    }
+  }
+  return 3;
+}
+
 // Which file a handle reaches: the 128-bit file id where the volume gives one
 // (ReFS ids do not fit the 64-bit index), else the file index. Every identity
 // on this side comes from here, so two of them always compare alike.
@@ -200,17 +234,6 @@ WindowsServices::WindowsServices(int, char**)
     : list_(::GetStdHandle(STD_INPUT_HANDLE)),
       stdout_text_(console_code_page_unit),
       stderr_text_(console_code_page_unit) {}
-
-// A name's wide form: a whole name is the UTF-8 the program holds, decoded
-// without loss; an 8.3 name's bytes are ASCII by the name rules, and a list's
-// paths and directories come in the console's code page, as other programs
-// write them.
-std::wstring WindowsServices::path_of(std::string_view name, NameForm form) {
-  if (form == NameForm::whole) {
-    return from_utf8(name);
-  }
-  return from_console_code_page(name);
-}
 
 std::vector<std::string> WindowsServices::arguments() {
   const std::u16string_view line(reinterpret_cast<const char16_t*>(::GetCommandLineW()));
@@ -380,10 +403,7 @@ std::optional<std::uint64_t> WindowsServices::list_size() {
 // looked up through another directory of the same path. Relative paths start
 // from the directory the program started in.
 std::uint16_t WindowsServices::enter_directory(std::string_view path, NameForm) {
-  if (start_.empty()) {
-    start_ = current_directory();
-  }
-  if (!::SetCurrentDirectoryW(start_.c_str())) {
+  if (!::SetCurrentDirectoryW(start_directory().c_str())) {
     return windows_open_error(::GetLastError());
   }
   if (path.empty()) {
@@ -404,6 +424,14 @@ std::uint16_t WindowsServices::enter_directory(std::string_view path, NameForm) 
                : windows_open_error(error);
   }
   return OS_OK;
+}
+
+// Asked first on the batch's own thread, before it enters a directory.
+const std::wstring& WindowsServices::start_directory() {
+  if (start_.empty()) {
+    start_ = current_directory();
+  }
+  return start_;
 }
 
 // Paths in "\\?\" form reach 32,767 characters.
@@ -489,52 +517,54 @@ int WindowsServices::read_stdin_byte() {
 // The letter of the current directory; one without a letter (a UNC path)
 // counts as C.
 std::uint8_t WindowsServices::current_drive() {
-  const std::wstring directory = current_directory();
-  if (directory.size() >= 2 && directory[1] == L':') {
-    const wchar_t letter = directory[0] & ~0x20;
-    if (letter >= L'A' && letter <= L'Z') {
-      return static_cast<std::uint8_t>(letter - L'A' + 1);
-    }
-  }
-  return 3;
+  return drive_of(current_directory());
 }
 
-OpenAnswer WindowsServices::open_file(const OpenName& name) {
+namespace {
+
+// The name the open hands to Windows, in its wide form.
+std::wstring opened_name(const OpenName& name) {
+  return name.form == NameForm::whole ? path_of(name.typed_form, name.form)
+                                      : widened(windows_open_text(name));
+}
+
+// What the open answers without asking Windows for the file, OS_OK when it
+// asks.
+std::uint16_t refused_before_open(const OpenName& name, const std::wstring& opened) {
   const bool whole = name.form == NameForm::whole;
   // Windows has no pass-through device: "PI:x" can only reach stream x of a
   // file PI (Wine takes ":" as a name character, so only the rule is tested).
-  if (name.as_it_stands && reaches_a_stream(name.typed_form)) {
-    return open_refused(OS_ACCESS_DENIED);
+  if (name.as_it_stands) {
+    return reaches_a_stream(name.typed_form) ? OS_ACCESS_DENIED : OS_OK;
   }
-  // Read-only, deny-write: a file another program holds open for writing is
-  // a sharing violation. Others may still rename the file while it is read
-  // here (its handle stays good), so that of two runs on one file at the
-  // same moment one renames it, instead of each refusing the other.
-  const std::wstring opened =
-      whole ? path_of(name.typed_form, name.form) : widened(windows_open_text(name));
-  if (!name.as_it_stands) {
-    // NUL.TXT, COM1 .DAT, DIR\CON: Windows would open the device.
-    if (opens_a_device(opened)) {
-      return open_refused(OS_ACCESS_DENIED);
-    }
-    // "AB:S.DAT" would open stream S.DAT of file AB: not the file it names.
-    if (reaches_a_stream(whole ? name.typed_form : windows_open_text(name))) {
-      return open_refused(OS_ACCESS_DENIED);
-    }
-    // No file's name holds "*" or "?": a pattern that matched nothing (and
-    // was kept as typed) names no file, where Windows would answer that the
-    // name is not valid.
-    if (whole && has_wildcards(utf16_of(name.typed_form))) {
-      return open_refused(OS_FILE_NOT_FOUND);
-    }
-    // Windows answers 3 here, Wine 2: ask the drive first.
-    if (name.drive_written && !drive_exists(name.typed_form[0])) {
-      return open_refused(OS_PATH_NOT_FOUND);
-    }
+  // NUL.TXT, COM1 .DAT, DIR\CON: Windows would open the device.
+  if (opens_a_device(opened)) {
+    return OS_ACCESS_DENIED;
   }
-  const HANDLE file =
-      ::CreateFileW(opened.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // "AB:S.DAT" would open stream S.DAT of file AB: not the file it names.
+  if (reaches_a_stream(whole ? name.typed_form : windows_open_text(name))) {
+    return OS_ACCESS_DENIED;
+  }
+  // No file's name holds "*" or "?": a pattern that matched nothing (and
+  // was kept as typed) names no file, where Windows would answer that the
+  // name is not valid.
+  if (whole && has_wildcards(utf16_of(name.typed_form))) {
+    return OS_FILE_NOT_FOUND;
+  }
+  // Windows answers 3 here, Wine 2: ask the drive first.
+  if (name.drive_written && !drive_exists(name.typed_form[0])) {
+    return OS_PATH_NOT_FOUND;
+  }
+  return OS_OK;
+}
+
+// Read-only, deny-write: a file another program holds open for writing is
+// a sharing violation. Others may still rename the file while it is read
+// here (its handle stays good), so that of two runs on one file at the
+// same moment one renames it, instead of each refusing the other.
+OpenAnswer open_for_reading(const std::wstring& path) {
+  const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     return open_refused(windows_open_error(::GetLastError()));
   }
@@ -555,17 +585,7 @@ OpenAnswer WindowsServices::open_file(const OpenName& name) {
   return {wrapped(file), OS_OK, *identity, static_cast<std::uint64_t>(size.QuadPart)};
 }
 
-// Windows has no per-process handle limit to raise; the open is repeated.
-void WindowsServices::raise_handle_limit(unsigned) {}
-
-// Serial, clock and keyboard devices are never opened: a serial read has no
-// time-out and cannot be interrupted, and KBD$ and CLOCK$ would be created
-// as files.
-OpenAnswer WindowsServices::open_device(std::string_view) {
-  return open_refused(OS_ACCESS_DENIED);
-}
-
-SeekAnswer WindowsServices::seek_to_end(Handle handle) {
+SeekAnswer seek_handle_to_end(Handle handle) {
   LARGE_INTEGER position{};
   if (!::SetFilePointerEx(native(handle), LARGE_INTEGER{}, &position, FILE_END)) {
     return {};
@@ -573,7 +593,7 @@ SeekAnswer WindowsServices::seek_to_end(Handle handle) {
   return {true, static_cast<std::uint64_t>(position.QuadPart)};
 }
 
-SeekAnswer WindowsServices::seek_to_start(Handle handle) {
+SeekAnswer seek_handle_to_start(Handle handle) {
   LARGE_INTEGER position{};
   if (!::SetFilePointerEx(native(handle), LARGE_INTEGER{}, &position, FILE_BEGIN) ||
       position.QuadPart != 0) {
@@ -582,7 +602,7 @@ SeekAnswer WindowsServices::seek_to_start(Handle handle) {
   return {true, 0};
 }
 
-ReadAnswer WindowsServices::read(Handle handle, unsigned char* into, std::size_t room) {
+ReadAnswer read_handle(Handle handle, unsigned char* into, std::size_t room) {
   DWORD got = 0;
   if (!::ReadFile(native(handle), into, static_cast<DWORD>(room), &got, nullptr)) {
     return {};
@@ -593,8 +613,8 @@ ReadAnswer WindowsServices::read(Handle handle, unsigned char* into, std::size_t
 // The offset goes in the request itself; on a handle opened for ordinary
 // reads the file's position moves past what was read, which nothing after
 // this read relies on.
-ReadAnswer WindowsServices::read_at(Handle handle, std::uint64_t offset, unsigned char* into,
-                                    std::size_t room) {
+ReadAnswer read_handle_at(Handle handle, std::uint64_t offset, unsigned char* into,
+                          std::size_t room) {
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
@@ -606,8 +626,49 @@ ReadAnswer WindowsServices::read_at(Handle handle, std::uint64_t offset, unsigne
   return {true, got};
 }
 
-bool WindowsServices::close(Handle handle) {
+bool close_handle(Handle handle) {
   return ::CloseHandle(native(handle)) != 0;
+}
+
+}  // namespace
+
+OpenAnswer WindowsServices::open_file(const OpenName& name) {
+  const std::wstring opened = opened_name(name);
+  if (const std::uint16_t refused = refused_before_open(name, opened); refused != OS_OK) {
+    return open_refused(refused);
+  }
+  return open_for_reading(opened);
+}
+
+// Windows has no per-process handle limit to raise; the open is repeated.
+void WindowsServices::raise_handle_limit(unsigned) {}
+
+// Serial, clock and keyboard devices are never opened: a serial read has no
+// time-out and cannot be interrupted, and KBD$ and CLOCK$ would be created
+// as files.
+OpenAnswer WindowsServices::open_device(std::string_view) {
+  return open_refused(OS_ACCESS_DENIED);
+}
+
+SeekAnswer WindowsServices::seek_to_end(Handle handle) {
+  return seek_handle_to_end(handle);
+}
+
+SeekAnswer WindowsServices::seek_to_start(Handle handle) {
+  return seek_handle_to_start(handle);
+}
+
+ReadAnswer WindowsServices::read(Handle handle, unsigned char* into, std::size_t room) {
+  return read_handle(handle, into, room);
+}
+
+ReadAnswer WindowsServices::read_at(Handle handle, std::uint64_t offset, unsigned char* into,
+                                    std::size_t room) {
+  return read_handle_at(handle, offset, into, room);
+}
+
+bool WindowsServices::close(Handle handle) {
+  return close_handle(handle);
 }
 
 // Windows links (reparse points) are rare among the files a batch is given
@@ -675,9 +736,7 @@ bool holds_file_read(HANDLE file, const std::wstring& current,
 // The new name as the file system takes it: a full path in NT form, of any
 // length, a share's too. Empty when it has no full path.
 std::wstring nt_form_of(const std::wstring& next) {
-  const std::wstring full = grown_path([&](DWORD room, wchar_t* into) {
-    return ::GetFullPathNameW(next.c_str(), room, into, nullptr);
-  });
+  const std::wstring full = full_path_of(next);
   if (full.empty()) {
     return {};
   }
@@ -724,15 +783,110 @@ bool WindowsServices::rename(std::string_view current, std::string_view next, Na
   return renamed;
 }
 
-// A batch enters each directory as the process's current directory, which
-// every relative name of every thread goes by: a reader on another thread
-// would race it. The batch reads in order here.
+namespace {
+
+// A reader of the batch's read-ahead. The batch's own thread enters each
+// directory as the process's current directory, which every thread's
+// relative names go by: a reader opens one full path instead, made as
+// entering the directory and opening the name in it would make it (the
+// directory from the one the program started in, then the name in it), and
+// never asks for the current directory. While a directory's runs go on the
+// batch holds it as its current directory, so it cannot be renamed; one
+// renamed before the batch enters it sends the reader to what its path names
+// then, and the check of the file read (on the rename handle, or in a dry
+// run the look at the name) tells a file that is not the one the name
+// reaches in the directory entered.
+class WindowsReader final : public FileReader {
+ public:
+  WindowsReader(OsServices& host, std::wstring start)
+      : FileReader(host), start_(std::move(start)), drive_(drive_of(start_)) {}
+
+  void read_in(std::string_view directory, NameForm) override {
+    directory_ = full_directory(directory);
+  }
+  std::uint8_t current_drive() override { return drive_; }
+  OpenAnswer open_file(const OpenName& name) override {
+    const std::wstring opened = opened_name(name);
+    if (const std::uint16_t refused = refused_before_open(name, opened); refused != OS_OK) {
+      return open_refused(refused);
+    }
+    const std::wstring path = full_path(name, opened);
+    if (path.empty()) {
+      left_to_the_batch = true;
+      return open_refused(OS_ACCESS_DENIED);
+    }
+    return open_for_reading(path);
+  }
+  void raise_handle_limit(unsigned) override {}
+  SeekAnswer seek_to_end(Handle handle) override { return seek_handle_to_end(handle); }
+  SeekAnswer seek_to_start(Handle handle) override { return seek_handle_to_start(handle); }
+  ReadAnswer read(Handle handle, unsigned char* into, std::size_t room) override {
+    return read_handle(handle, into, room);
+  }
+  ReadAnswer read_at(Handle handle, std::uint64_t offset, unsigned char* into,
+                     std::size_t room) override {
+    return read_handle_at(handle, offset, into, room);
+  }
+  bool close(Handle handle) override { return close_handle(handle); }
+
+ private:
+  // The full path entering the directory makes of it: a directory relative
+  // to the one the program started in, its bytes UTF-8 (entering takes no
+  // others). Empty for any other (a drive, a root, a share), which the
+  // batch's own thread enters and reads in itself.
+  std::wstring full_directory(std::string_view directory) const {
+    if (start_.empty()) {
+      return {};
+    }
+    if (directory.empty()) {
+      return start_;
+    }
+    if (!is_utf8(directory, false) || directory.front() == '\\' || directory.front() == '/' ||
+        directory.find(':') != std::string_view::npos) {
+      return {};
+    }
+    return full_path_of(joined(start_, from_utf8(directory)));
+  }
+
+  // The full path the open of a plain name in the directory reaches; empty
+  // where the batch's own thread opens it in order: a pass-through name, a
+  // drive written, a name with a path of its own, and a path past MAX_PATH
+  // (Windows refuses a relative name whose full path passes it unless the
+  // program takes long paths; Wine opens it).
+  std::wstring full_path(const OpenName& name, const std::wstring& opened) const {
+    if (directory_.empty() || name.as_it_stands || name.drive_written || opened.empty() ||
+        opened.find_first_of(L"\\/:") != std::wstring::npos) {
+      return {};
+    }
+    std::wstring path = full_path_of(joined(directory_, opened));
+    return path.size() < MAX_PATH ? path : std::wstring();
+  }
+
+  static std::wstring joined(const std::wstring& directory, const std::wstring& name) {
+    const bool separated = directory.back() == L'\\' || directory.back() == L'/';
+    return directory + (separated ? L"" : L"\\") + name;
+  }
+
+  std::wstring start_;      // the directory the program started in, in full
+  std::uint8_t drive_;      // its drive, which every directory read in is on
+  std::wstring directory_;  // in full; empty: read in order
+};
+
+}  // namespace
+
 ReadAheadPlan WindowsServices::read_ahead_plan() {
-  return {};
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  const unsigned cores = ::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system)
+                             ? static_cast<unsigned>(std::popcount(process))
+                             : 1;
+  return read_ahead_plan_for_cores(cores);
 }
 
+// Asked on the batch's own thread: the directory the program started in is
+// the current one until the batch enters another.
 std::unique_ptr<FileReader> WindowsServices::file_reader() {
-  return nullptr;
+  return std::unique_ptr<FileReader>(new (std::nothrow) WindowsReader(*this, start_directory()));
 }
 
 void WindowsServices::install_interrupt_handler() {

@@ -65,7 +65,8 @@ class WindowsServices final : public OsServices {
   [[noreturn]] void end_process(std::uint8_t status) override;
 
  private:
-  static std::wstring path_of(std::string_view name, NameForm form);
+  // The directory the program started in, asked for once.
+  const std::wstring& start_directory();
 
   void* list_;  // standard input, or the list file named instead
   // The disk files standard output and the list are, once looked at.

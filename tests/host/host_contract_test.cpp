@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "host/file_reader.h"
 #include "host/host_facts.h"
 #include "host/host_services.h"
 #include "identify/name_rules.h"
@@ -256,6 +257,44 @@ TEST_P(HostContract, RenameMovesTheFileWithinItsVolume) {
   EXPECT_FALSE(side->content("SUB/FILE.DAT"));
   EXPECT_TRUE(os().rename("SUB/FILE.GIF", "OUT.GIF", EIGHT_THREE, std::nullopt));
   EXPECT_EQ(side->content("OUT.GIF"), CONTENT);
+}
+
+// A reader of the read-ahead opens the names of the directory it is told,
+// taken from the directory the program started in, whichever directory the
+// batch's own thread is in; and leaves that one as it is.
+TEST_P(HostContract, ReaderOpensInTheDirectoryItIsTold) {
+  side->make_directory("SUB");
+  side->make_directory("OTHER");
+  side->make_file("SUB/PIC.DAT", CONTENT);
+  side->make_file("OTHER/PIC.DAT", "other");
+  ASSERT_EQ(os().enter_directory("OTHER", EIGHT_THREE), OS_OK);
+  const std::unique_ptr<FileReader> reader = os().file_reader();
+  ASSERT_TRUE(reader);
+  reader->begin_on_thread();
+  const auto open_in = [&](const std::string& directory, const std::string& name) {
+    reader->read_in(directory, EIGHT_THREE);
+    const Resolution resolved = RESOLVE_NAME(name, *reader);
+    EXPECT_EQ(resolved.kind, Resolution::Kind::open_name) << name;
+    return reader->open_file(resolved.open_name);
+  };
+  for (const std::string directory : {"SUB/", "SUB\\", "OTHER/../SUB/"}) {
+    const OpenAnswer opened = open_in(directory, "PIC.DAT");
+    ASSERT_EQ(opened.error, OS_OK) << directory;
+    EXPECT_EQ(opened.size, CONTENT.size()) << directory;
+    unsigned char buffer[512];
+    const ReadAnswer got = reader->read_at(opened.handle, 0, buffer, sizeof buffer);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), got.count), CONTENT) << directory;
+    EXPECT_TRUE(reader->close(opened.handle));
+  }
+  EXPECT_EQ(open_in("SUB/", "MISSING.DAT").error, OS_FILE_NOT_FOUND);
+  EXPECT_EQ(open_in("NODIR/", "PIC.DAT").error, OS_PATH_NOT_FOUND);
+  EXPECT_EQ(open_in("", "PIC.DAT").error, OS_FILE_NOT_FOUND) << "none where the program started";
+  EXPECT_FALSE(reader->left_to_the_batch);
+  const OpenAnswer own = open("PIC.DAT");
+  ASSERT_EQ(own.error, OS_OK);
+  EXPECT_EQ(own.size, 5u) << "the batch's thread is still in OTHER";
+  EXPECT_TRUE(os().close(own.handle));
+  os().enter_directory({}, EIGHT_THREE);
 }
 
 TEST_P(HostContract, CurrentDriveIsALetter) {
