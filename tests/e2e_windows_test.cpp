@@ -1,6 +1,7 @@
 // What only the Windows build does, run under Wine: names without case,
 // drives, the command line as typed, shares, sharing and the interrupt key.
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -131,25 +133,58 @@ TEST_F(EndToEnd, WindowsCurrentDirectoryPastThePathLimit) {
   EXPECT_TRUE(fs::exists(deep / "PIC.GIF"));
 }
 
+// A Windows process that holds a file open for writing until released: it
+// says "held" once the file is open, and ends when its input closes.
+class HeldOpen {
+ public:
+  using Spawn = std::function<pid_t(std::vector<std::string>, int, int)>;
+  HeldOpen(const Spawn& spawn, const std::string& name) {
+    int in[2], out[2];
+    if (::pipe(in) != 0 || ::pipe(out) != 0) {
+      return;
+    }
+    std::vector<std::string> words = launcher_words();
+    words.push_back(helper_program("hold_open"));
+    words.push_back(name);
+    pid_ = spawn(words, in[0], out[1]);
+    ::close(in[0]);
+    ::close(out[1]);
+    input_ = in[1];
+    said_ = out[0];
+    char said[5] = {};
+    holds = ::read(said_, said, 4) == 4 && std::string_view(said) == "held";
+  }
+  HeldOpen(const HeldOpen&) = delete;
+  HeldOpen& operator=(const HeldOpen&) = delete;
+  ~HeldOpen() { release(); }
+  // Ends the holder; its exit status.
+  int release() {
+    if (pid_ <= 0) {
+      return -1;
+    }
+    ::close(input_);
+    ::close(said_);
+    int raw = 0;
+    ::waitpid(pid_, &raw, 0);
+    pid_ = 0;
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  }
+  bool holds = false;
+
+ private:
+  pid_t pid_ = 0;
+  int input_ = -1;
+  int said_ = -1;
+};
+
 TEST_F(EndToEnd, WindowsFileOpenForWritingIsASharingViolation) {
   ONLY_ON_WINDOWS("Windows sharing modes");
   write_file("HELD.DAT", GIF);
-  int in[2], out[2];
-  ASSERT_EQ(::pipe(in), 0);
-  ASSERT_EQ(::pipe(out), 0);
-  std::vector<std::string> words = launcher_words();
-  words.push_back(helper_program("hold_open"));
-  words.push_back("HELD.DAT");
-  const pid_t holder = spawn_words(words, in[0], out[1]);
-  ::close(in[0]);
-  ::close(out[1]);
-  char said[5] = {};
-  ASSERT_EQ(::read(out[0], said, 4), 4);
-  ASSERT_STREQ(said, "held");
+  HeldOpen holder([this](auto words, int in, int out) { return spawn_words(words, in, out); },
+                  "HELD.DAT");
+  ASSERT_TRUE(holder.holds);
   const Outcome o = run({"HELD.DAT"});
-  ::close(in[1]);
-  ::close(out[0]);
-  EXPECT_EQ(wait_for(holder), 0);
+  EXPECT_EQ(holder.release(), 0);
   EXPECT_EQ(o.out, error_line("065"));
   EXPECT_EQ(o.status, 32);
   EXPECT_EQ(files(), (std::map<std::string, std::string>{{"HELD.DAT", GIF}}));
@@ -190,22 +225,11 @@ TEST_F(BatchRun, WindowsNamesReadAheadEndAsInOrder) {
     expected.push_back(name.name + ": Run time error number: " + name.error);
     renamed(name.name.rfind("SUB", 0) == 0 ? "SUB/" : "", "G" + std::to_string(expected.size()));
   }
-  int in[2], out[2];
-  ASSERT_EQ(::pipe(in), 0);
-  ASSERT_EQ(::pipe(out), 0);
-  std::vector<std::string> words = launcher_words();
-  words.push_back(helper_program("hold_open"));
-  words.push_back("HELD.DAT");
-  const pid_t holder = spawn_words(words, in[0], out[1]);
-  ::close(in[0]);
-  ::close(out[1]);
-  char said[5] = {};
-  ASSERT_EQ(::read(out[0], said, 4), 4);
-  ASSERT_STREQ(said, "held");
+  HeldOpen holder([this](auto words, int in, int out) { return spawn_words(words, in, out); },
+                  "HELD.DAT");
+  ASSERT_TRUE(holder.holds);
   const Outcome o = run({"(+L)"}, list);
-  ::close(in[1]);
-  ::close(out[0]);
-  EXPECT_EQ(wait_for(holder), 0);
+  EXPECT_EQ(holder.release(), 0);
   EXPECT_EQ(o.status, 32);
   const auto lines = log_lines(o);
   ASSERT_GE(lines.size(), expected.size());
